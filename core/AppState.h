@@ -1,0 +1,50 @@
+// The one process-wide application state, and the values that live beside it.
+#pragma once
+
+#include "core/Records.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Everything the program knows about the lottery. Filled from the feed at start-up, painted by
+// the canvas, changed by the main window and the prediction worker.
+//
+// Threads: the user-interface thread writes every field except the worker's share: the worker
+// appends to `predictions` and moves `historyFirst`/`historyEnd`, always under
+// `predictionListLock`, and reads `draws`/`nextDraw`, which nobody writes after start-up.
+// Every reader or writer of `predictions` or the history window takes the lock too, so an
+// append and its move of the window are seen as one step.
+struct CAppState {
+    std::int32_t mouseX = 0;
+    std::int32_t mouseY = 0;
+    std::int32_t mouseInHistory = 0;
+    std::int32_t prizePool = 0;
+    std::vector<WinnerRecord> winnerRecords;
+    std::vector<DrawRecord> draws;             // newest first
+    std::vector<PredictionRecord> predictions; // oldest first
+    std::vector<PosterRecord> posters;
+    std::int32_t historyFirst = 0;
+    std::int32_t historyEnd = 0;
+    std::int32_t nextDraw = 0;
+    std::int64_t serverTime = 0; // seconds since 1970-01-01 00:00 UTC
+    std::int32_t build = 140223;
+    std::wstring countdownText;
+};
+
+extern CAppState AppState;
+
+// The installation id sent with the feed request and the upload; set once at start-up.
+extern std::int32_t uid;
+
+// Keeps two prediction requests apart: a worker tries it without waiting and gives up when
+// another worker holds it. Lives for the whole process.
+extern std::mutex predictionMutex;
+
+// Guards `AppState.predictions`, `historyFirst` and `historyEnd` between the worker and the
+// user-interface thread. Hold it for the whole of one read or one update, never longer.
+[[nodiscard]] std::unique_lock<std::mutex> lockPredictionList();
+
+// Sets `AppState.nextDraw` from `serverTime` and the newest draw, in the machine's local time.
+void computeNextDraw();

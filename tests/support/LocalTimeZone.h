@@ -1,0 +1,45 @@
+// Sets the process's time zone for the life of a test and restores the previous one after.
+#pragma once
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+class CLocalTimeZone {
+public:
+    explicit CLocalTimeZone(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ"))
+            previous = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~CLocalTimeZone()
+    {
+        if (previous)
+            setenv("TZ", previous->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    CLocalTimeZone(const CLocalTimeZone&) = delete;
+    CLocalTimeZone& operator=(const CLocalTimeZone&) = delete;
+
+    // Seconds since 1970 of a local calendar time in the zone now in force.
+    static std::int64_t At(int year, int month, int day, int hour = 12, int minute = 0, int second = 0)
+    {
+        std::tm local{};
+        local.tm_year = year - 1900;
+        local.tm_mon = month - 1;
+        local.tm_mday = day;
+        local.tm_hour = hour;
+        local.tm_min = minute;
+        local.tm_sec = second;
+        local.tm_isdst = -1;
+        return static_cast<std::int64_t>(mktime(&local));
+    }
+
+private:
+    std::optional<std::string> previous;
+};
