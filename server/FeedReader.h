@@ -1,0 +1,14 @@
+// The data feed: fetched once at start-up and read into AppState.
+#pragma once
+
+#include <string>
+
+// The feed URL for this installation: dataServerBaseUrl + "/index.php/Index/list_data14/uid/<uid>".
+std::wstring dataFeedUrl();
+
+// GETs the feed and returns its body text; empty when no response arrived.
+std::wstring fetchDataFeed();
+
+// Parses the body and fills AppState. Never fails: an empty, truncated or hostile body leaves
+// AppState at its initial values or with what could be read.
+void readDataFeed(const std::wstring& body);
