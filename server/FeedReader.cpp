@@ -1,0 +1,122 @@
+// The feed: <xml> with <servinfo><servtime>, <lottodata> holding <pool> and the repeated
+// <winner>, <data> and <export> records, and <advert> holding repeated <poster> notices.
+// Every value is found by name; only the order of records of one name matters (draws come
+// newest first, predictions oldest first).
+#include "server/FeedReader.h"
+
+#include "core/AppState.h"
+#include "server/FeedValues.h"
+#include "server/HttpExchange.h"
+#include "server/ServerAddress.h"
+
+#include <pugixml.hpp>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+constexpr std::size_t historyWindow = 10;
+
+// The content of the first text or CDATA child; empty for a missing element or one without.
+const char* textOf(const pugi::xml_node& element)
+{
+    return element.text().get();
+}
+
+std::int32_t integerOf(const pugi::xml_node& parent, const char* name)
+{
+    return leadingInteger32(textOf(parent.child(name)));
+}
+
+// A record of the integers of the named children, in the order given; a missing child is 0.
+template <std::size_t N>
+std::array<std::int32_t, N> recordOf(const pugi::xml_node& element, const std::array<const char*, N>& names)
+{
+    std::array<std::int32_t, N> record{};
+    for (std::size_t i = 0; i < N; ++i)
+        record[i] = integerOf(element, names[i]);
+    return record;
+}
+
+// Calls `visit` for the first child called `name` and each following sibling of that name.
+template <typename Visit>
+void forEachNamed(const pugi::xml_node& parent, const char* name, Visit visit)
+{
+    for (pugi::xml_node node = parent.child(name); node; node = node.next_sibling(name))
+        visit(node);
+}
+
+constexpr std::array<const char*, 4> winnerFields{"draw", "winners", "bonus", "openday"};
+constexpr std::array<const char*, 8> drawFields{"draw",     "redball1", "redball2", "redball3",
+                                                "redball4", "redball5", "redball6", "blueball"};
+constexpr std::array<const char*, 9> predictionFields{"predict_day", "draw",     "redball1",
+                                                      "redball2",    "redball3", "redball4",
+                                                      "redball5",    "redball6", "blueball"};
+
+void readPredictions(const pugi::xml_node& lottodata)
+{
+    forEachNamed(lottodata, "export", [](const pugi::xml_node& node) {
+        const PredictionRecord record = recordOf(node, predictionFields);
+        const auto lock = lockPredictionList();
+        AppState.predictions.push_back(record);
+        const std::size_t n = AppState.predictions.size();
+        // The window shows the newest ten; it stays inside the 32-bit index the panel uses.
+        AppState.historyEnd = static_cast<std::int32_t>(std::min<std::size_t>(n, INT32_MAX));
+        AppState.historyFirst = n > historyWindow ? AppState.historyEnd - static_cast<std::int32_t>(historyWindow) : 0;
+    });
+}
+
+void readPosters(const pugi::xml_node& advert)
+{
+    forEachNamed(advert, "poster", [](const pugi::xml_node& node) {
+        PosterRecord poster;
+        poster.build = integerOf(node, "build");
+        if (poster.build <= AppState.build)
+            return; // meant for this build or an older one
+        poster.msg = pugi::as_wide(textOf(node.child("msg")));
+        poster.url = pugi::as_wide(textOf(node.child("url")));
+        AppState.posters.push_back(std::move(poster));
+    });
+}
+
+} // namespace
+
+std::wstring dataFeedUrl()
+{
+    return dataServerBaseUrl() + L"/index.php/Index/list_data14/uid/" + std::to_wstring(uid);
+}
+
+std::wstring fetchDataFeed()
+{
+    HttpExchange exchange(dataFeedUrl());
+    exchange.Send(L"GET");
+    return exchange.BodyText();
+}
+
+void readDataFeed(const std::wstring& body)
+{
+    if (body.empty())
+        return;
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(body.data(), body.size() * sizeof(wchar_t), pugi::parse_default, pugi::encoding_wchar);
+    if (!parsed)
+        return;
+
+    const pugi::xml_node xml = document.child("xml");
+    const pugi::xml_node lottodata = xml.child("lottodata");
+
+    AppState.serverTime = leadingInteger64(textOf(xml.child("servinfo").child("servtime")));
+    AppState.prizePool = integerOf(lottodata, "pool");
+    forEachNamed(lottodata, "winner", [](const pugi::xml_node& node) {
+        AppState.winnerRecords.push_back(recordOf(node, winnerFields));
+    });
+    forEachNamed(lottodata, "data", [](const pugi::xml_node& node) {
+        AppState.draws.push_back(recordOf(node, drawFields));
+    });
+    computeNextDraw();
+    readPredictions(lottodata);
+    readPosters(xml.child("advert"));
+}

@@ -1,0 +1,139 @@
+#include "server/HttpExchange.h"
+
+#include "server/CurlTransfer.h"
+#include "server/SystemProxy.h"
+#include "server/TextDecoding.h"
+
+#include <algorithm>
+#include <cwctype>
+
+namespace {
+
+constexpr int maxAttempts = 3;
+
+bool equalsNoCase(const std::wstring& text, const wchar_t* word)
+{
+    std::wstring lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](wchar_t c) { return std::towlower(c); });
+    return lower == word;
+}
+
+std::wstring asciiLower(std::wstring text)
+{
+    for (wchar_t& c : text) {
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+    }
+    return text;
+}
+
+// A page that opens "<html>" but never closes it was cut short on the way.
+bool isCutShort(const std::wstring& text)
+{
+    const std::wstring lower = asciiLower(text);
+    return lower.find(L"<html>") != std::wstring::npos && lower.find(L"</html>") == std::wstring::npos;
+}
+
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin <= text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(begin, end - begin);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            lines.push_back(std::move(line));
+        begin = end + 1;
+    }
+    return lines;
+}
+
+// One attempt: directly (or through the proxy of the environment), and when that fails, once
+// more through the proxy that the user's configuration names for this URL.
+CCurlResponse attempt(CCurlRequest& request)
+{
+    request.proxy.clear();
+    CCurlResponse response = performTransfer(request);
+    if (response.received)
+        return response;
+    request.proxy = systemProxyFor(request.url);
+    if (request.proxy.empty())
+        return response;
+    return performTransfer(request);
+}
+
+} // namespace
+
+struct HttpExchange::Impl {
+    std::string url; // UTF-8
+    std::vector<std::string> headerLines;
+    std::string body;
+    bool hasBody = false;
+    TimeLimits limits;
+    std::wstring text;
+};
+
+HttpExchange::HttpExchange(std::wstring url) : impl(new Impl)
+{
+    impl->url = utf8FromWide(url);
+}
+
+HttpExchange::~HttpExchange()
+{
+    delete impl;
+}
+
+void HttpExchange::SetExtraHeaders(const std::wstring& headers)
+{
+    impl->headerLines = splitLines(utf8FromWide(headers));
+}
+
+void HttpExchange::SetBody(const void* data, std::size_t size)
+{
+    if (data)
+        impl->body.assign(static_cast<const char*>(data), size);
+    else
+        impl->body.clear();
+    impl->hasBody = true;
+}
+
+void HttpExchange::SetTimeLimits(const TimeLimits& limits)
+{
+    impl->limits = limits;
+}
+
+bool HttpExchange::Send(const std::wstring& verb)
+{
+    const bool post = equalsNoCase(verb, L"post");
+    if (impl->url.empty() || (!post && !equalsNoCase(verb, L"get")))
+        return false;
+
+    CCurlRequest request;
+    request.url = impl->url;
+    request.post = post;
+    request.headerLines = impl->headerLines;
+    request.body = impl->body;
+    request.hasBody = impl->hasBody && (post || !impl->body.empty());
+    request.limits = impl->limits;
+
+    bool received = false;
+    for (int i = 0; i < maxAttempts; ++i) {
+        const CCurlResponse response = attempt(request);
+        if (!response.received)
+            continue;
+        received = true;
+        impl->text = decodeBody(response.body, charsetFromHeaders(response.headers));
+        if (post || !isCutShort(impl->text))
+            break;
+    }
+    return received;
+}
+
+std::wstring HttpExchange::BodyText() const
+{
+    return impl->text;
+}

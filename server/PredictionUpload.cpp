@@ -1,0 +1,33 @@
+#include "server/PredictionUpload.h"
+
+#include "core/AppState.h"
+#include "server/HttpExchange.h"
+#include "server/ServerAddress.h"
+
+#include <cstdio>
+
+std::string predictionUploadBody(const std::vector<PredictionRecord>& requestList, std::int32_t day)
+{
+    // Each buffer holds its longest text: every "%d" of a 32-bit value is at most 11 characters.
+    char head[96];
+    std::snprintf(head, sizeof head, "day=%d&uid=%d&draw=%d&exports=", day, uid, AppState.nextDraw);
+    std::string body = head;
+    body.reserve(body.size() + requestList.size() * 21);
+    for (const PredictionRecord& r : requestList) {
+        char entry[96];
+        const int p = record::predictionFirstRed;
+        std::snprintf(entry, sizeof entry, "%02d,%02d,%02d,%02d,%02d,%02d,%02d|", r[p], r[p + 1], r[p + 2], r[p + 3],
+                      r[p + 4], r[p + 5], r[record::predictionBlue]);
+        body += entry;
+    }
+    return body;
+}
+
+void uploadPredictions(const std::vector<PredictionRecord>& requestList, std::int32_t day)
+{
+    const std::string body = predictionUploadBody(requestList, day);
+    HttpExchange exchange(dataServerBaseUrl() + L"/Post/post_exports2");
+    exchange.SetExtraHeaders(L"Content-type: application/x-www-form-urlencoded");
+    exchange.SetBody(body.data(), body.size());
+    exchange.Send(L"POST");
+}
