@@ -1,0 +1,320 @@
+#include "server/HttpExchange.h"
+#include "tests/server/TestHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Runs the calling thread in the given locale for the life of the object.
+class CThreadLocale {
+public:
+    explicit CThreadLocale(const char* name) : locale(newlocale(LC_ALL_MASK, name, nullptr))
+    {
+        previous = uselocale(locale);
+    }
+    ~CThreadLocale()
+    {
+        uselocale(previous);
+        freelocale(locale);
+    }
+    bool Valid() const { return locale != nullptr; }
+
+private:
+    locale_t locale;
+    locale_t previous;
+};
+
+class HttpExchangeTest : public ::testing::Test {
+protected:
+    // Declared before the server, so that they outlive its handlers.
+    std::atomic<int> requests{0};
+    std::atomic<bool> release{false};
+    CTestHttpServer http;
+
+    void TearDown() override { release = true; }
+
+    // Short limits so that a stalled server costs a few seconds, not minutes.
+    static HttpExchange::TimeLimits quickLimits() { return {2000, 500, 500}; }
+};
+
+TEST_F(HttpExchangeTest, GetSendsTheClientNameAndNoCookieAndReturnsTheBody)
+{
+    std::string agent, cookie;
+    http.server.Get("/feed", [&](const httplib::Request& req, httplib::Response& res) {
+        agent = req.get_header_value("User-Agent");
+        cookie = req.get_header_value("Cookie");
+        res.set_header("Set-Cookie", "session=1");
+        res.set_content("<xml>ok</xml>", "text/xml; charset=utf-8");
+    });
+    http.Start();
+
+    for (int i = 0; i < 2; ++i) { // a second exchange must not send the first one's cookie
+        HttpExchange exchange(http.Url("/feed"));
+        EXPECT_TRUE(exchange.Send(L"get"));
+        EXPECT_EQ(exchange.BodyText(), L"<xml>ok</xml>");
+        EXPECT_EQ(agent, "WinHttpClient");
+        EXPECT_EQ(cookie, "");
+    }
+}
+
+TEST_F(HttpExchangeTest, PostSendsTheExtraHeadersAndTheBodyUnchanged)
+{
+    httplib::Request seen;
+    http.server.Post("/Post/form", [&](const httplib::Request& req, httplib::Response& res) {
+        seen = req;
+        res.set_content("thanks", "text/plain");
+    });
+    http.Start();
+
+    HttpExchange exchange(http.Url("/Post/form"));
+    exchange.SetExtraHeaders(L"Content-type: application/x-www-form-urlencoded\r\nX-Extra: two words");
+    const std::string body(3000, 'a'); // long enough that a client might wait for 100 Continue
+    exchange.SetBody(body.data(), body.size());
+    EXPECT_TRUE(exchange.Send(L"PoSt"));
+
+    EXPECT_EQ(exchange.BodyText(), L"thanks");
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.body, body);
+    EXPECT_EQ(seen.get_header_value("Content-Length"), "3000");
+    EXPECT_EQ(seen.get_header_value("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(seen.get_header_value("X-Extra"), "two words");
+    EXPECT_EQ(seen.get_header_value("User-Agent"), "WinHttpClient");
+    EXPECT_FALSE(seen.has_header("Expect"));
+}
+
+TEST_F(HttpExchangeTest, AnErrorStatusIsAResponseWithItsBody)
+{
+    http.server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+        res.set_content("no such page", "text/plain");
+    });
+    http.server.Post("/broken", [&](const httplib::Request&, httplib::Response& res) {
+        ++requests;
+        res.status = 500;
+        res.set_content("server fault", "text/plain");
+    });
+    http.Start();
+
+    HttpExchange get(http.Url("/missing"));
+    EXPECT_TRUE(get.Send(L"GET"));
+    EXPECT_EQ(get.BodyText(), L"no such page");
+
+    HttpExchange post(http.Url("/broken"));
+    EXPECT_TRUE(post.Send(L"POST"));
+    EXPECT_EQ(post.BodyText(), L"server fault");
+    EXPECT_EQ(requests, 1) << "an error status is not retried";
+}
+
+TEST_F(HttpExchangeTest, APageCutShortIsFetchedThreeTimesAndTheLastOneKept)
+{
+    std::atomic<bool> cookieSent{false};
+    http.server.Get("/cut", [&](const httplib::Request& req, httplib::Response& res) {
+        const int n = ++requests;
+        cookieSent = cookieSent || req.has_header("Cookie");
+        res.set_header("Set-Cookie", "try=" + std::to_string(n));
+        res.set_content("<HTML><body>attempt " + std::to_string(n), "text/html");
+    });
+    http.Start();
+
+    HttpExchange exchange(http.Url("/cut"));
+    EXPECT_TRUE(exchange.Send(L"GET"));
+    EXPECT_EQ(requests, 3);
+    EXPECT_EQ(exchange.BodyText(), L"<HTML><body>attempt 3");
+    EXPECT_FALSE(cookieSent) << "no cookie carries over between attempts";
+}
+
+TEST_F(HttpExchangeTest, APageCutShortOnceIsReplacedByTheCompleteOne)
+{
+    http.server.Get("/flaky", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(++requests == 1 ? "<html><body>par" : "<html><body>whole</body></HTML>", "text/html");
+    });
+    http.server.Post("/flaky", [&](const httplib::Request&, httplib::Response& res) {
+        ++requests;
+        res.set_content("<html>posted", "text/html");
+    });
+    http.Start();
+
+    HttpExchange get(http.Url("/flaky"));
+    EXPECT_TRUE(get.Send(L"GET"));
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(get.BodyText(), L"<html><body>whole</body></HTML>");
+
+    HttpExchange post(http.Url("/flaky")); // only a GET checks for a page cut short
+    EXPECT_TRUE(post.Send(L"POST"));
+    EXPECT_EQ(requests, 3);
+    EXPECT_EQ(post.BodyText(), L"<html>posted");
+}
+
+struct CharsetCase {
+    const char* what;
+    const char* contentType;
+    std::string body;
+    const char* threadLocale;
+    std::wstring expected;
+};
+
+void PrintTo(const CharsetCase& c, std::ostream* out) { *out << c.what; }
+
+class HttpCharsetTest : public HttpExchangeTest, public ::testing::WithParamInterface<CharsetCase> {};
+
+TEST_P(HttpCharsetTest, DecodesTheBodyByItsLabelOrTheLocale)
+{
+    const CharsetCase& c = GetParam();
+    http.server.Get("/text", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(c.body, c.contentType);
+    });
+    http.Start();
+
+    CThreadLocale locale(c.threadLocale);
+    ASSERT_TRUE(locale.Valid()) << c.threadLocale;
+    HttpExchange exchange(http.Url("/text"));
+    EXPECT_TRUE(exchange.Send(L"GET"));
+    EXPECT_EQ(exchange.BodyText(), c.expected);
+}
+
+// "开奖" (the draw) in UTF-8 and in GBK; the locale is the fallback for missing or unknown labels.
+const std::string drawUtf8 = "\xE5\xBC\x80\xE5\xA5\x96";
+const std::string drawGbk = "\xBF\xAA\xBD\xB1";
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, HttpCharsetTest,
+    ::testing::Values(
+        CharsetCase{"UTF-8 in capitals", "text/xml; CHARSET=UTF-8", "<m>" + drawUtf8 + "</m>", "C", L"<m>开奖</m>"},
+        CharsetCase{"GB2312 read as GBK", "text/xml; charset=gb2312", "<m>" + drawGbk + "</m>", "C.UTF-8",
+                    L"<m>开奖</m>"},
+        CharsetCase{"a quoted label", "text/xml; charset=\"utf-8\"", drawUtf8, "C", L"开奖"},
+        CharsetCase{"no label: the locale's UTF-8", "text/xml", drawUtf8, "C.UTF-8", L"开奖"},
+        CharsetCase{"no label in the C locale: ASCII only", "text/xml", "plain", "C", L"plain"},
+        CharsetCase{"no label, C locale, non-ASCII: nothing decodes", "text/xml", drawUtf8, "C", L""},
+        CharsetCase{"an unknown label falls back to the locale", "text/xml; charset=x-nonesuch", drawUtf8,
+                    "C.UTF-8", L"开奖"},
+        CharsetCase{"broken UTF-8 falls back to the locale", "text/xml; charset=utf-8", "a\xFF", "C", L""},
+        CharsetCase{"the text ends at the first NUL", "text/plain; charset=utf-8", std::string("ab\0cd", 5), "C",
+                    L"ab"}));
+
+// A port on which nothing listens: bound, never listening, so a connection is refused at once.
+class CRefusingPort {
+public:
+    CRefusingPort() : fd(socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~CRefusingPort() { close(fd); }
+    std::wstring Url() const { return L"http://127.0.0.1:" + std::to_wstring(port) + L"/feed"; }
+
+private:
+    int fd;
+    int port = 0;
+};
+
+TEST_F(HttpExchangeTest, ARefusedConnectionGivesNoResponseAndNoText)
+{
+    CRefusingPort nobody;
+    HttpExchange exchange(nobody.Url());
+    exchange.SetTimeLimits(quickLimits());
+    EXPECT_FALSE(exchange.Send(L"GET"));
+    EXPECT_EQ(exchange.BodyText(), L"");
+}
+
+TEST_F(HttpExchangeTest, AnotherVerbOrAnEmptyUrlSendsNothing)
+{
+    http.server.set_pre_routing_handler([&](const httplib::Request&, httplib::Response&) {
+        ++requests;
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    http.Start();
+
+    for (const wchar_t* verb : {L"PUT", L"DELETE", L"HEAD", L"", L"GETX"}) {
+        HttpExchange exchange(http.Url("/feed"));
+        EXPECT_FALSE(exchange.Send(verb)) << verb;
+        EXPECT_EQ(exchange.BodyText(), L"");
+    }
+    HttpExchange empty(L"");
+    EXPECT_FALSE(empty.Send(L"GET"));
+    EXPECT_EQ(requests, 0);
+}
+
+TEST_F(HttpExchangeTest, AStalledServerCostsThreeAttemptsWithinTheReceiveLimit)
+{
+    http.server.Get("/stall", [&](const httplib::Request&, httplib::Response& res) {
+        ++requests;
+        for (int i = 0; i < 1000 && !release; ++i) // at most 10 s, and released at the end of the test
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        res.set_content("too late", "text/plain");
+    });
+    http.server.new_task_queue = [] { return new httplib::ThreadPool(4); };
+    http.Start();
+
+    HttpExchange exchange(http.Url("/stall"));
+    exchange.SetTimeLimits(quickLimits());
+    EXPECT_FALSE(exchange.Send(L"GET"));
+    EXPECT_EQ(exchange.BodyText(), L"");
+    EXPECT_EQ(requests, 3);
+}
+
+TEST_F(HttpExchangeTest, RedirectsAreFollowedAFewTimes)
+{
+    http.server.Get("/old", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/new"); });
+    http.server.Get("/new", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("moved here", "text/plain; charset=utf-8");
+    });
+    http.server.Get("/loop", [&](const httplib::Request&, httplib::Response& res) {
+        ++requests;
+        res.set_redirect("/loop");
+    });
+    http.Start();
+
+    HttpExchange moved(http.Url("/old"));
+    EXPECT_TRUE(moved.Send(L"GET"));
+    EXPECT_EQ(moved.BodyText(), L"moved here");
+
+    HttpExchange loop(http.Url("/loop"));
+    EXPECT_FALSE(loop.Send(L"GET"));
+    EXPECT_EQ(loop.BodyText(), L"");
+    EXPECT_EQ(requests, 3 * 6) << "each attempt: the request and five redirects";
+}
+
+TEST_F(HttpExchangeTest, WhenTheDirectRouteFailsTheConfiguredProxyIsTried)
+{
+    // The proxy is named only where the desktop's configuration is read, not where libcurl
+    // looks (it ignores HTTP_PROXY in capitals for http), so only the fallback can find it.
+    std::string target;
+    http.server.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
+        target = req.target;
+        res.set_content("via the proxy", "text/plain");
+    });
+    http.Start();
+    CRefusingPort nobody;
+    const std::wstring proxy = http.Url("");
+    setenv("HTTP_PROXY", std::string(proxy.begin(), proxy.end()).c_str(), 1);
+
+    HttpExchange exchange(nobody.Url());
+    exchange.SetTimeLimits(quickLimits());
+    const bool sent = exchange.Send(L"GET");
+    unsetenv("HTTP_PROXY");
+    if (!sent && target.empty())
+        GTEST_SKIP() << "libproxy on this machine does not read the proxy environment";
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(exchange.BodyText(), L"via the proxy");
+    const std::wstring wanted = nobody.Url();
+    EXPECT_EQ(target, std::string(wanted.begin(), wanted.end()));
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+#include "server/PredictionUpload.h"
+
+#include "core/AppState.h"
+#include "core/Settings.h"
+#include "server/ServerAddress.h"
+#include "tests/server/TestHttpServer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PredictionRecord prediction(std::int32_t r1, std::int32_t r2, std::int32_t r3, std::int32_t r4, std::int32_t r5,
+                            std::int32_t r6, std::int32_t blue)
+{
+    return PredictionRecord{20140223, 14022, r1, r2, r3, r4, r5, r6, blue};
+}
+
+class PredictionUploadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppState = CAppState{};
+        AppState.nextDraw = 14022;
+        uid = 12345;
+    }
+    void TearDown() override
+    {
+        AppState = CAppState{};
+        uid = 0;
+        setDataServerBaseUrl(settings::dataServerBaseUrl);
+    }
+
+    const std::vector<PredictionRecord> fiveRecords{
+        prediction(3, 7, 12, 19, 25, 31, 9),  prediction(1, 2, 3, 4, 5, 6, 16), prediction(10, 11, 20, 21, 30, 33, 1),
+        prediction(5, 9, 13, 17, 22, 28, 12), prediction(2, 4, 8, 16, 24, 32, 7)};
+};
+
+TEST_F(PredictionUploadTest, TheBodyHoldsTheHeadAndOneEntryPerRecordInOrder)
+{
+    EXPECT_EQ(predictionUploadBody(fiveRecords, 20140223),
+              "day=20140223&uid=12345&draw=14022&exports="
+              "03,07,12,19,25,31,09|01,02,03,04,05,06,16|10,11,20,21,30,33,01|"
+              "05,09,13,17,22,28,12|02,04,08,16,24,32,07|");
+}
+
+TEST_F(PredictionUploadTest, ANegativeUidKeepsItsSign)
+{
+    uid = -20071;
+    EXPECT_EQ(predictionUploadBody({prediction(3, 7, 12, 19, 25, 31, 9)}, 20140301),
+              "day=20140301&uid=-20071&draw=14022&exports=03,07,12,19,25,31,09|");
+}
+
+TEST_F(PredictionUploadTest, AnEmptyRequestHasOnlyTheHead)
+{
+    EXPECT_EQ(predictionUploadBody({}, 20140223), "day=20140223&uid=12345&draw=14022&exports=");
+}
+
+TEST_F(PredictionUploadTest, ALongListIsNeitherCutNorOverflowed)
+{
+    uid = INT32_MIN;
+    AppState.nextDraw = INT32_MIN;
+    std::vector<PredictionRecord> many(40, prediction(3, 7, 12, 19, 25, 31, 9));
+    many.push_back(prediction(-2147483647, 0, 0, 0, 0, 0, 123)); // wider than two digits
+    const std::string head = "day=-1&uid=-2147483648&draw=-2147483648&exports=";
+    const std::string body = predictionUploadBody(many, -1);
+
+    ASSERT_EQ(body.size(), head.size() + 40 * 21 + std::string("-2147483647,00,00,00,00,00,123|").size());
+    EXPECT_EQ(body.substr(0, head.size()), head);
+    EXPECT_EQ(body.substr(body.size() - 31), "-2147483647,00,00,00,00,00,123|");
+}
+
+TEST_F(PredictionUploadTest, TheUploadPostsTheFormToTheServer)
+{
+    CTestHttpServer http;
+    httplib::Request seen;
+    int posts = 0;
+    http.server.Post("/Post/post_exports2", [&](const httplib::Request& req, httplib::Response& res) {
+        seen = req;
+        ++posts;
+        res.status = 500; // the answer is not looked at
+    });
+    http.Start();
+    const std::wstring base = http.Url("");
+    setDataServerBaseUrl(base);
+
+    uploadPredictions(fiveRecords, 20140223);
+
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(seen.path, "/Post/post_exports2");
+    EXPECT_EQ(seen.get_header_value("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(seen.body, predictionUploadBody(fiveRecords, 20140223));
+    EXPECT_TRUE(seen.body.starts_with("day=20140223&uid=12345&draw=14022&exports=03,07,12,19,25,31,09|"));
+}
+
+} // namespace
