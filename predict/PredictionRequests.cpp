@@ -1,0 +1,46 @@
+#include "predict/PredictionRequests.h"
+
+#include "predict/PredictionWorker.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+std::atomic<int> liveWorkers{0};
+
+void runCountedWorker()
+{
+    predictionWorker();
+    // The worker's last act: after it, the thread touches nothing of ours.
+    liveWorkers.fetch_sub(1);
+}
+
+} // namespace
+
+void startPredictionRequest()
+{
+    // Counted before the thread exists, so a shutdown right after the click still sees it.
+    liveWorkers.fetch_add(1);
+    try {
+        std::thread(runCountedWorker).detach();
+    } catch (const std::system_error&) {
+        liveWorkers.fetch_sub(1);
+    }
+}
+
+int liveWorkerCount()
+{
+    return liveWorkers.load();
+}
+
+void endProcessIfWorkersRun(int exitCode)
+{
+    if (liveWorkers.load() == 0)
+        return;
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}

@@ -1,0 +1,100 @@
+#include "predict/Predictor.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+constexpr unsigned int layerCount = 3;
+constexpr fann_type steepness = 1.0f;
+constexpr fann_type bitFailLimit = 0.2f;
+constexpr unsigned int noReports = 0;
+constexpr float desiredError = 0.0f;
+
+// The library writes its errors to stderr unless told otherwise; the program writes no log.
+void silenceLibraryErrors()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { fann_set_error_log(nullptr, nullptr); });
+}
+
+void setOne(fann_type* row, int number, int first, int count)
+{
+    if (number >= 1 && number <= count)
+        row[first + number - 1] = 1.0f;
+}
+
+void applySettings(fann* ann)
+{
+    fann_set_activation_steepness_hidden(ann, steepness);
+    fann_set_activation_steepness_output(ann, steepness);
+    fann_set_activation_function_hidden(ann, FANN_SIGMOID_SYMMETRIC);
+    fann_set_activation_function_output(ann, FANN_SIGMOID_SYMMETRIC);
+    fann_set_train_stop_function(ann, FANN_STOPFUNC_BIT);
+    fann_set_bit_fail_limit(ann, bitFailLimit);
+    fann_set_training_algorithm(ann, FANN_TRAIN_RPROP);
+}
+
+DrawScores trainAndRun(fann* ann, fann_train_data* data, const std::vector<DrawRecord>& draws,
+                       CPassStats* stats)
+{
+    fillTrainingPairs(*data, draws);
+    applySettings(ann);
+    fann_init_weights(ann, data);
+    fann_train_on_data(ann, data, predictor::maxEpochs, noReports, desiredError);
+    if (stats)
+        stats->bitFail = fann_get_bit_fail(ann);
+
+    DrawPattern newest = encodeDraw(draws[0]);
+    const fann_type* output = fann_run(ann, newest.data());
+    // The output belongs to the network and goes with it.
+    DrawScores scores{};
+    std::copy_n(output, predictor::patternSize, scores.begin());
+    return scores;
+}
+
+} // namespace
+
+void encodeDrawInto(const DrawRecord& draw, fann_type* row)
+{
+    std::fill_n(row, predictor::patternSize, 0.0f);
+    for (int i = 0; i < 6; ++i)
+        setOne(row, draw[record::drawFirstRed + i], 0, predictor::redCount);
+    setOne(row, draw[record::drawBlue], predictor::redCount, predictor::blueCount);
+}
+
+DrawPattern encodeDraw(const DrawRecord& draw)
+{
+    DrawPattern pattern;
+    encodeDrawInto(draw, pattern.data());
+    return pattern;
+}
+
+void fillTrainingPairs(fann_train_data& data, const std::vector<DrawRecord>& draws)
+{
+    for (int k = 0; k < predictor::pairCount; ++k) {
+        encodeDrawInto(draws[k + 1], data.input[k]);
+        encodeDrawInto(draws[k], data.output[k]);
+    }
+}
+
+std::optional<DrawScores> scoreNextDraw(const std::vector<DrawRecord>& draws, CPassStats* stats)
+{
+    if (draws.size() < predictor::drawsPerPass)
+        return std::nullopt;
+    silenceLibraryErrors();
+
+    fann* ann = fann_create_standard(layerCount, predictor::patternSize, predictor::patternSize,
+                                     predictor::patternSize);
+    if (!ann)
+        return std::nullopt;
+    fann_train_data* data = fann_create_train(predictor::pairCount, predictor::patternSize, predictor::patternSize);
+    if (!data) {
+        fann_destroy(ann);
+        return std::nullopt;
+    }
+    const DrawScores scores = trainAndRun(ann, data, draws, stats);
+    fann_destroy_train(data);
+    fann_destroy(ann);
+    return scores;
+}
