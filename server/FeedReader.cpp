@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -30,13 +31,32 @@ std::int32_t integerOf(const pugi::xml_node& parent, const char* name)
     return leadingInteger32(textOf(parent.child(name)));
 }
 
-// A record of the integers of the named children, in the order given; a missing child is 0.
+// A record of the integers of the named children, in the order given: for each name the first
+// child of that name counts, and a missing child is 0. One pass over the children, trying first
+// the name after the last one matched, since the feed lists them in record order.
 template <std::size_t N>
 std::array<std::int32_t, N> recordOf(const pugi::xml_node& element, const std::array<const char*, N>& names)
 {
     std::array<std::int32_t, N> record{};
-    for (std::size_t i = 0; i < N; ++i)
-        record[i] = integerOf(element, names[i]);
+    std::array<bool, N> found{};
+    std::size_t missing = N;
+    std::size_t next = 0;
+    for (pugi::xml_node child = element.first_child(); child && missing > 0; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const char* name = child.name();
+        std::size_t i = next;
+        for (std::size_t tried = 0; tried < N && std::strcmp(name, names[i]) != 0; ++tried)
+            i = (i + 1) % N;
+        if (std::strcmp(name, names[i]) != 0)
+            continue; // not a field of this record
+        next = (i + 1) % N;
+        if (found[i])
+            continue; // a later duplicate
+        found[i] = true;
+        --missing;
+        record[i] = leadingInteger32(textOf(child));
+    }
     return record;
 }
 
