@@ -1,0 +1,112 @@
+#include "canvas/DrawHistoryText.h"
+
+#include "canvas/TextFormat.h"
+#include "core/AppState.h"
+
+#include <ctime>
+
+using canvasText::decimal;
+using canvasText::twoDigits;
+
+namespace {
+
+bool toLocal(std::int64_t seconds, std::tm& out)
+{
+    if (seconds < 0)
+        return false;
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    return localtime_r(&t, &out) != nullptr;
+}
+
+// Days from a local weekday (0 = Sunday) to the day of the next draw; 0 on a draw day.
+int daysToDrawDay(int weekday)
+{
+    switch (weekday) {
+    case 1: // Monday
+    case 3: // Wednesday
+    case 6: // Saturday
+        return 1;
+    case 5: // Friday
+        return 2;
+    default: // Tuesday, Thursday, Sunday
+        return 0;
+    }
+}
+
+std::wstring countdownText(int days, int hours, int minutes, int seconds)
+{
+    return L"距离开奖时间：" + decimal(days) + L"天" + decimal(hours) + L"小时" + decimal(minutes) + L"分钟" +
+           decimal(seconds) + L"秒";
+}
+
+} // namespace
+
+std::optional<std::wstring> countdownTextAt(std::int64_t serverTime)
+{
+    std::tm day{};
+    if (!toLocal(serverTime, day))
+        return std::nullopt;
+
+    // The draw day is counted on the calendar and its 21:30 taken in the clock time in force
+    // then: adding whole days of seconds lands on the wrong day, or an hour off, when summer
+    // time starts or ends in between.
+    day.tm_mday += daysToDrawDay(day.tm_wday);
+    day.tm_hour = 21;
+    day.tm_min = 30;
+    day.tm_sec = 0;
+    day.tm_isdst = -1;
+    const std::time_t target = mktime(&day);
+    const double diff = std::difftime(target, static_cast<std::time_t>(serverTime));
+    if (!(diff > 0)) // also a NaN
+        return countdownText(0, 0, 0, 0);
+
+    const int days = static_cast<int>(diff / 86400.0);
+    double rest = diff - days * 86400.0;
+    const int hours = static_cast<int>(rest / 3600.0);
+    rest -= hours * 3600.0;
+    const int minutes = static_cast<int>(rest / 60.0);
+    const int seconds = static_cast<int>(rest - minutes * 60.0);
+    return countdownText(days, hours, minutes, seconds);
+}
+
+void UpdateCountdown()
+{
+    if (auto text = countdownTextAt(AppState.serverTime))
+        AppState.countdownText = std::move(*text);
+}
+
+std::wstring FormatPrizePool(std::int32_t pool)
+{
+    const std::int32_t wan = pool / 10000 % 10000;
+    const std::int32_t yi = pool / 100000000;
+    if (pool < 100000000)
+        return L"奖池: " + decimal(wan) + L"万元";
+    if (wan != 0)
+        return L"奖池: " + decimal(yi) + L"亿" + decimal(wan) + L"万元";
+    return L"奖池: " + decimal(yi) + L"亿元";
+}
+
+const std::array<std::wstring, 6>& drawHistoryCaptions()
+{
+    static const std::array<std::wstring, 6> captions{L"近期开奖", L"期号", L"红球", L"蓝球", L"大奖个数",
+                                                      L"奖金(万元)"};
+    return captions;
+}
+
+std::array<std::wstring, 6> drawLineTexts(const DrawRecord* draw, const WinnerRecord* winner)
+{
+    std::array<std::wstring, 6> cells;
+    if (winner) {
+        const std::int32_t day = (*winner)[record::winnerOpenDay];
+        cells[0] = decimal(day / 10000) + L"-" + twoDigits(day / 100 % 100) + L"-" + twoDigits(day % 100);
+        cells[4] = decimal((*winner)[record::winnerCount]);
+        cells[5] = decimal((*winner)[record::winnerBonus] / 10000);
+    }
+    if (draw) {
+        cells[1] = decimal((*draw)[record::drawIssue]);
+        for (int p = record::drawFirstRed; p < record::drawFirstRed + 6; ++p)
+            cells[2] += (p == record::drawFirstRed ? L"" : L" ") + twoDigits((*draw)[p]);
+        cells[3] = twoDigits((*draw)[record::drawBlue]);
+    }
+    return cells;
+}

@@ -1,0 +1,37 @@
+// The texts of the draw-history panel: the countdown to the next draw, the prize pool and the
+// cells of the table of the 13 newest draws.
+#pragma once
+
+#include "core/Records.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Renews AppState.countdownText from AppState.serverTime. A clock that local time cannot
+// express (a negative one) leaves the text as it was.
+void UpdateCountdown();
+
+// The countdown from `serverTime` to the next 21:30 local time on a Tuesday, Thursday or Sunday
+// (today's on those days); the zero text once today's draw time has come. Nothing when the clock
+// cannot be converted to local time.
+std::optional<std::wstring> countdownTextAt(std::int64_t serverTime);
+
+// "奖池: ..." in units of 10 000 yuan, with 亿 from 100 000 000 on; yuan below 10 000 are dropped.
+std::wstring FormatPrizePool(std::int32_t pool);
+
+// The six header captions, in column order.
+const std::array<std::wstring, 6>& drawHistoryCaptions();
+
+// The six cells of one table line: date, winners and prize come from `winner`, issue and numbers
+// from `draw`; a missing record (null) leaves its cells empty.
+std::array<std::wstring, 6> drawLineTexts(const DrawRecord* draw, const WinnerRecord* winner);
+
+// The record at `index` if the list holds it, else null.
+template <typename Record>
+const Record* recordAt(const std::vector<Record>& list, int index)
+{
+    return index >= 0 && static_cast<std::size_t>(index) < list.size() ? &list[index] : nullptr;
+}

@@ -1,0 +1,76 @@
+#include "canvas/PredictionHistoryText.h"
+
+#include "canvas/CanvasLayout.h"
+#include "canvas/TextFormat.h"
+#include "core/AppState.h"
+
+#include <algorithm>
+
+using canvasText::decimal;
+using canvasText::twoDigits;
+
+std::int32_t CountHits(const PredictionRecord& prediction, const std::vector<DrawRecord>& draws)
+{
+    const auto draw = std::find_if(draws.begin(), draws.end(), [&](const DrawRecord& d) {
+        return d[record::drawIssue] == prediction[record::predictionDraw];
+    });
+    if (draw == draws.end())
+        return -1;
+
+    std::int32_t reds = 0;
+    for (int k = record::predictionFirstRed; k < record::predictionFirstRed + 6; ++k)
+        for (int j = record::drawFirstRed; j < record::drawFirstRed + 6; ++j)
+            reds += prediction[k] == (*draw)[j];
+    const std::int32_t blue = prediction[record::predictionBlue] == (*draw)[record::drawBlue];
+    return reds * 10 + blue;
+}
+
+std::int32_t CountHits(const PredictionRecord& prediction)
+{
+    return CountHits(prediction, AppState.draws);
+}
+
+CHistoryWindow clampHistoryWindow(std::int32_t first, std::int32_t end, std::size_t count)
+{
+    const std::int64_t n = static_cast<std::int64_t>(count);
+    const std::int64_t e = std::clamp<std::int64_t>(end, 0, n);
+    const std::int64_t f = std::clamp<std::int64_t>(first, std::max<std::int64_t>(0, e - canvasLayout::historyWindowMax), e);
+    return {static_cast<int>(f), static_cast<int>(e)};
+}
+
+std::vector<CHistoryLine> readHistoryWindow()
+{
+    std::vector<CHistoryLine> lines;
+    lines.reserve(canvasLayout::historyWindowMax);
+    const auto lock = lockPredictionList();
+    const CHistoryWindow window =
+        clampHistoryWindow(AppState.historyFirst, AppState.historyEnd, AppState.predictions.size());
+    for (int o = window.end - 1; o >= window.first; --o)
+        lines.push_back({o, AppState.predictions[o]});
+    return lines;
+}
+
+const std::array<std::wstring, 6>& predictionHistoryCaptions()
+{
+    static const std::array<std::wstring, 6> captions{L"序号", L"预测期号", L"红球", L"蓝球", L"红球命中",
+                                                      L"蓝球命中"};
+    return captions;
+}
+
+std::array<std::wstring, 6> predictionLineTexts(const CHistoryLine& line, std::int32_t hitCode)
+{
+    const PredictionRecord& p = line.prediction;
+    std::array<std::wstring, 6> cells;
+    cells[0] = decimal(static_cast<std::int64_t>(line.index) + 1);
+    cells[1] = decimal(p[record::predictionDraw]);
+    for (int k = record::predictionFirstRed; k < record::predictionFirstRed + 6; ++k)
+        cells[2] += (k == record::predictionFirstRed ? L"" : L" ") + twoDigits(p[k]);
+    cells[3] = twoDigits(p[record::predictionBlue]);
+    const std::int32_t tens = hitCode / 10;
+    const std::int32_t ones = hitCode - tens * 10;
+    if (tens > 0)
+        cells[4] = decimal(tens);
+    if (ones > 0)
+        cells[5] = decimal(ones);
+    return cells;
+}

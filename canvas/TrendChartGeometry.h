@@ -1,0 +1,81 @@
+// The trend chart's grid: one 7 × 7 cell per draw and number, 60 rows (newest draw at the
+// bottom) by 49 columns (red 1 to 33, then blue 1 to 16), and the tip box over a drawn cell.
+#pragma once
+
+#include "canvas/CanvasLayout.h"
+#include "core/Records.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace trendChart {
+inline constexpr int cellSize = 7;
+inline constexpr int rows = 60;
+inline constexpr int columns = 49;
+inline constexpr int redNumbers = 33;
+inline constexpr int tipWidth = 56;
+inline constexpr int tipHeight = 16;
+} // namespace trendChart
+
+// Row (0 at the top) of the draw at `index` of the newest-first list, and back.
+constexpr int chartRowOfDraw(int index)
+{
+    return trendChart::rows - 1 - index;
+}
+constexpr int drawIndexOfRow(int row)
+{
+    return trendChart::rows - 1 - row;
+}
+
+// Column of a red or blue number. Out-of-range numbers give columns outside their group.
+constexpr int columnOfRed(int number)
+{
+    return number - 1;
+}
+constexpr int columnOfBlue(int number)
+{
+    return trendChart::redNumbers + number - 1;
+}
+
+// The fill of a cell: 7 × 7 from one pixel right of and below the cell's top-left grid lines,
+// so that the grid drawn afterwards leaves a 6 × 6 square.
+constexpr CPixelRect cellFillRect(int drawIndex, int column)
+{
+    const int left = trendChart::cellSize * column + 1;
+    const int top = canvasLayout::chartRect.top + 414 - trendChart::cellSize * drawIndex;
+    return {left, top, left + trendChart::cellSize, top + trendChart::cellSize};
+}
+
+// Grid lines of the heavier pen: the outer edges, the red groups of eleven, the border of red and
+// blue, the blue groups of eight.
+constexpr bool isStrongHorizontal(int i)
+{
+    return i == 0 || i == trendChart::rows;
+}
+constexpr bool isStrongVertical(int j)
+{
+    return j == 0 || j == 11 || j == 22 || j == 33 || j == 41 || j == 49;
+}
+
+// The crosshair and the tip follow the mouse only for 0 <= x <= 343 and 0 <= y <= 420.
+constexpr bool crosshairShown(int x, int y)
+{
+    return x >= 0 && y >= 0 && x <= canvasLayout::chartRect.right && y <= canvasLayout::chartRect.bottom;
+}
+
+// The 56 × 16 tip box for the pointer at (x, y): above-left of it, moved right of and/or below
+// the pointer where it would start left of or above the chart.
+CPixelRect tipBoxAt(int x, int y);
+
+// "issue, number".
+std::wstring tipText(int issue, int number);
+
+struct CCellTip {
+    std::wstring text;
+    CPixelRect box;
+};
+
+// The tip for the pointer at (x, y) when it is over a drawn number of a shown draw; nothing
+// elsewhere (an empty cell, the last row or column of grid lines, outside the chart).
+std::optional<CCellTip> cellTipAt(const std::vector<DrawRecord>& draws, int x, int y);

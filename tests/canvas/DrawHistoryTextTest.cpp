@@ -1,0 +1,140 @@
+#include "canvas/DrawHistoryText.h"
+
+#include "core/AppState.h"
+#include "tests/support/LocalTimeZone.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CCountdownCase {
+    const char* name;
+    int day; // July 2014: 13 is a Sunday, 15 a Tuesday
+    int hour, minute, second;
+    const wchar_t* text;
+};
+
+const std::wstring zero = L"距离开奖时间：0天0小时0分钟0秒";
+
+// clang-format off
+const CCountdownCase countdownCases[] = {
+    {"TuesdayEvening",      15, 20,  0,  0, L"距离开奖时间：0天1小时30分钟0秒"},
+    {"TuesdayAtDrawTime",   15, 21, 30,  0, L"距离开奖时间：0天0小时0分钟0秒"},
+    {"TuesdayAfterDraw",    15, 22,  0,  0, L"距离开奖时间：0天0小时0分钟0秒"},
+    {"TuesdayLastSecond",   15, 23, 59, 59, L"距离开奖时间：0天0小时0分钟0秒"},
+    {"SundayOneSecondLeft", 13, 21, 29, 59, L"距离开奖时间：0天0小时0分钟1秒"},
+    {"WednesdayMidnight",   16,  0,  0,  0, L"距离开奖时间：1天21小时30分钟0秒"},
+    {"ThursdayMorning",     17,  9,  0,  0, L"距离开奖时间：0天12小时30分钟0秒"},
+    {"FridayMidnight",      18,  0,  0,  0, L"距离开奖时间：2天21小时30分钟0秒"},
+    {"SaturdayLastSecond",  19, 23, 59, 59, L"距离开奖时间：0天21小时30分钟1秒"},
+    {"MondayMorning",       14,  9, 15, 30, L"距离开奖时间：1天12小时14分钟30秒"},
+};
+// clang-format on
+
+TEST(Countdown, CountsToTheNextDrawAtHalfPastNineLocalTime)
+{
+    CLocalTimeZone zone("Asia/Shanghai");
+    for (const auto& c : countdownCases) {
+        SCOPED_TRACE(c.name);
+        const auto text = countdownTextAt(CLocalTimeZone::At(2014, 7, c.day, c.hour, c.minute, c.second));
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(*text, c.text);
+    }
+}
+
+TEST(Countdown, CountsAcrossTheTurnOfTheYear)
+{
+    CLocalTimeZone zone("Asia/Shanghai");
+    // Wednesday 31 December 2014: the next draw is on Thursday 1 January 2015.
+    EXPECT_EQ(countdownTextAt(CLocalTimeZone::At(2014, 12, 31, 21, 30, 0)), L"距离开奖时间：1天0小时0分钟0秒");
+}
+
+// Around the change to summer time the draw day is found by the calendar, not by adding 24 hours,
+// and 21:30 is taken in the clock time in force on the draw day.
+TEST(Countdown, FindsTheDrawDayByTheCalendarAcrossDaylightSaving)
+{
+    CLocalTimeZone zone("Europe/Berlin");
+    // Saturday 29 March 2014 23:30 CET to Sunday 21:30 CEST is 21 real hours.
+    EXPECT_EQ(countdownTextAt(CLocalTimeZone::At(2014, 3, 29, 23, 30, 0)), L"距离开奖时间：0天21小时0分钟0秒");
+    // Sunday 30 March 01:00 CET, before the clocks move: 21:30 CEST is 19.5 real hours away.
+    EXPECT_EQ(countdownTextAt(CLocalTimeZone::At(2014, 3, 30, 1, 0, 0)), L"距离开奖时间：0天19小时30分钟0秒");
+    // Saturday 25 October 2014 00:30 CEST, the night before the clocks go back: Sunday 21:30 CET.
+    EXPECT_EQ(countdownTextAt(CLocalTimeZone::At(2014, 10, 25, 0, 30, 0)), L"距离开奖时间：1天22小时0分钟0秒");
+}
+
+TEST(Countdown, UpdateKeepsTheTextWhenTheClockCannotBeConverted)
+{
+    CLocalTimeZone zone("Asia/Shanghai");
+    AppState.countdownText = L"before";
+    AppState.serverTime = -1;
+    UpdateCountdown();
+    EXPECT_EQ(AppState.countdownText, L"before");
+
+    AppState.serverTime = CLocalTimeZone::At(2014, 7, 15, 20, 0, 0);
+    UpdateCountdown();
+    EXPECT_EQ(AppState.countdownText, L"距离开奖时间：0天1小时30分钟0秒");
+    AppState = CAppState{};
+}
+
+TEST(PrizePool, ShowsTenThousandsAndHundredMillions)
+{
+    const std::pair<std::int32_t, const wchar_t*> cases[] = {
+        {0, L"奖池: 0万元"},
+        {9999, L"奖池: 0万元"},
+        {56789012, L"奖池: 5678万元"},
+        {99999999, L"奖池: 9999万元"},
+        {100000000, L"奖池: 1亿元"},
+        {123456789, L"奖池: 1亿2345万元"},
+        {1234567890, L"奖池: 12亿3456万元"},
+        {200009999, L"奖池: 2亿元"},
+    };
+    for (const auto& [pool, text] : cases)
+        EXPECT_EQ(FormatPrizePool(pool), text) << pool;
+}
+
+TEST(DrawTable, FormatsTheCellsOfOneLine)
+{
+    const DrawRecord draw{14022, 3, 11, 19, 24, 30, 32, 7};
+    const WinnerRecord winner{14022, 4, 5000000, 20140223};
+    const auto cells = drawLineTexts(&draw, &winner);
+    const std::array<std::wstring, 6> expected{L"2014-02-23", L"14022", L"03 11 19 24 30 32", L"07", L"4", L"500"};
+    EXPECT_EQ(cells, expected);
+}
+
+TEST(DrawTable, KeepsTheStoredOrderAndDropsYuanBelowTenThousand)
+{
+    const DrawRecord draw{14001, 33, 1, 12, 5, 20, 9, 16};
+    const WinnerRecord winner{14001, 0, 9999, 20140102};
+    const auto cells = drawLineTexts(&draw, &winner);
+    EXPECT_EQ(cells[2], L"33 01 12 05 20 09");
+    EXPECT_EQ(cells[3], L"16");
+    EXPECT_EQ(cells[5], L"0");
+    EXPECT_EQ(cells[0], L"2014-01-02");
+}
+
+TEST(DrawTable, LeavesTheCellsOfAMissingRecordEmpty)
+{
+    const DrawRecord draw{14022, 3, 11, 19, 24, 30, 32, 7};
+    const WinnerRecord winner{14022, 1, 10000, 20140223};
+
+    const auto drawOnly = drawLineTexts(&draw, nullptr);
+    EXPECT_TRUE(drawOnly[0].empty() && drawOnly[4].empty() && drawOnly[5].empty());
+    EXPECT_EQ(drawOnly[1], L"14022");
+
+    const auto winnerOnly = drawLineTexts(nullptr, &winner);
+    EXPECT_TRUE(winnerOnly[1].empty() && winnerOnly[2].empty() && winnerOnly[3].empty());
+    EXPECT_EQ(winnerOnly[5], L"1");
+
+    const std::vector<DrawRecord> draws{draw};
+    EXPECT_EQ(recordAt(draws, 0), &draws[0]);
+    EXPECT_EQ(recordAt(draws, 1), nullptr);
+    EXPECT_EQ(recordAt(draws, -1), nullptr);
+}
+
+TEST(DrawTable, CaptionsInColumnOrder)
+{
+    const std::array<std::wstring, 6> expected{L"近期开奖", L"期号", L"红球", L"蓝球", L"大奖个数", L"奖金(万元)"};
+    EXPECT_EQ(drawHistoryCaptions(), expected);
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+#include "canvas/PredictionHistoryText.h"
+
+#include "core/AppState.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PredictionRecord prediction(int issue, std::array<int, 6> reds, int blue, int day = 20140720)
+{
+    return {day, issue, reds[0], reds[1], reds[2], reds[3], reds[4], reds[5], blue};
+}
+
+struct CHitCase {
+    const char* name;
+    DrawRecord draw;
+    std::int32_t code;
+    const wchar_t* redColumn;
+    const wchar_t* blueColumn;
+};
+
+// The prediction 02 05 11 17 23 31 + 09 for issue 14082 against different draws of that issue.
+const CHitCase hitCases[] = {
+    {"ThreeRedsAndBlue", {14082, 5, 8, 11, 23, 27, 33, 9}, 31, L"3", L"1"},
+    {"NoHit", {14082, 1, 3, 4, 6, 7, 8, 10}, 0, L"", L""},
+    {"OneRedNoBlue", {14082, 1, 3, 4, 6, 7, 31, 10}, 10, L"1", L""},
+    {"BlueOnly", {14082, 1, 3, 4, 6, 7, 8, 9}, 1, L"", L"1"},
+    {"AllSixAndBlue", {14082, 31, 2, 5, 23, 11, 17, 9}, 61, L"6", L"1"},
+    {"OtherIssue", {14081, 2, 5, 11, 17, 23, 31, 9}, -1, L"", L""},
+};
+
+TEST(CountHits, CountsRedHitsTimesTenPlusTheBlueHit)
+{
+    const auto p = prediction(14082, {2, 5, 11, 17, 23, 31}, 9);
+    for (const auto& c : hitCases) {
+        SCOPED_TRACE(c.name);
+        const std::int32_t code = CountHits(p, {c.draw});
+        EXPECT_EQ(code, c.code);
+        const auto cells = predictionLineTexts({0, p}, code);
+        EXPECT_EQ(cells[4], c.redColumn);
+        EXPECT_EQ(cells[5], c.blueColumn);
+    }
+}
+
+TEST(CountHits, UnknownDrawGivesMinusOne)
+{
+    const auto p = prediction(14083, {2, 5, 11, 17, 23, 31}, 9);
+    EXPECT_EQ(CountHits(p, {}), -1);
+    EXPECT_EQ(CountHits(p, {{14082, 2, 5, 11, 17, 23, 31, 9}, {14081, 2, 5, 11, 17, 23, 31, 9}}), -1);
+}
+
+TEST(CountHits, TakesTheNewestDrawOfTheIssueAndReadsAppState)
+{
+    AppState.draws = {{14082, 2, 5, 11, 1, 3, 4, 9}, {14082, 2, 5, 11, 17, 23, 31, 9}};
+    EXPECT_EQ(CountHits(prediction(14082, {2, 5, 11, 17, 23, 31}, 9)), 31);
+    AppState = CAppState{};
+}
+
+TEST(PredictionLine, FormatsPositionIssueAndNumbers)
+{
+    const auto cells = predictionLineTexts({24, prediction(14082, {2, 5, 11, 17, 23, 31}, 9)}, -1);
+    const std::array<std::wstring, 6> expected{L"25", L"14082", L"02 05 11 17 23 31", L"09", L"", L""};
+    EXPECT_EQ(cells, expected);
+}
+
+TEST(HistoryWindow, ClampsAWindowThatBreaksItsInvariant)
+{
+    struct CCase {
+        std::int32_t first, end;
+        std::size_t count;
+        int wantFirst, wantEnd;
+    };
+    const CCase cases[] = {
+        {15, 25, 25, 15, 25}, // as the feed leaves it
+        {0, 7, 7, 0, 7},      {0, 0, 0, 0, 0},     {3, 3, 5, 3, 3},
+        {0, 12, 20, 2, 12},   // longer than ten: the newest ten
+        {5, 30, 25, 15, 25},  // past the end of the list
+        {-4, 2, 5, 0, 2},     {4, 2, 5, 2, 2}, // first after end
+        {-20, -10, 5, 0, 0},  {INT32_MAX, INT32_MAX, 3, 3, 3},
+    };
+    for (const auto& c : cases) {
+        const auto w = clampHistoryWindow(c.first, c.end, c.count);
+        EXPECT_EQ(w.first, c.wantFirst) << c.first << ' ' << c.end << ' ' << c.count;
+        EXPECT_EQ(w.end, c.wantEnd) << c.first << ' ' << c.end << ' ' << c.count;
+    }
+}
+
+TEST(HistoryWindow, ReadsTheWindowNewestFirst)
+{
+    for (int i = 0; i < 25; ++i)
+        AppState.predictions.push_back(prediction(14000 + i, {1, 2, 3, 4, 5, 6}, 7));
+    AppState.historyFirst = 15;
+    AppState.historyEnd = 25;
+    const auto lines = readHistoryWindow();
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines.front().index, 24);
+    EXPECT_EQ(lines.front().prediction[1], 14024);
+    EXPECT_EQ(predictionLineTexts(lines.front(), -1)[0], L"25");
+    EXPECT_EQ(lines.back().index, 15);
+    EXPECT_EQ(predictionLineTexts(lines.back(), -1)[0], L"16");
+
+    AppState.historyFirst = AppState.historyEnd = 0;
+    EXPECT_TRUE(readHistoryWindow().empty());
+    AppState = CAppState{};
+}
+
+TEST(HistoryWindow, CaptionsInColumnOrder)
+{
+    const std::array<std::wstring, 6> expected{L"序号", L"预测期号", L"红球", L"蓝球", L"红球命中", L"蓝球命中"};
+    EXPECT_EQ(predictionHistoryCaptions(), expected);
+}
+
+} // namespace
