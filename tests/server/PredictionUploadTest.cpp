@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <set>
+#include <thread>
+
 namespace {
 
 PredictionRecord prediction(std::int32_t r1, std::int32_t r2, std::int32_t r3, std::int32_t r4, std::int32_t r5,
@@ -90,6 +94,29 @@ TEST_F(PredictionUploadTest, TheUploadPostsTheFormToTheServer)
     EXPECT_EQ(seen.get_header_value("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(seen.body, predictionUploadBody(fiveRecords, 20140223));
     EXPECT_TRUE(seen.body.starts_with("day=20140223&uid=12345&draw=14022&exports=03,07,12,19,25,31,09|"));
+}
+
+TEST_F(PredictionUploadTest, TwoUploadsMayRunAtOnce)
+{
+    CTestHttpServer http;
+    std::mutex seenMutex;
+    std::multiset<std::string> seen;
+    http.server.Post("/Post/post_exports2", [&](const httplib::Request& req, httplib::Response&) {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        seen.insert(req.body);
+    });
+    http.Start();
+    setDataServerBaseUrl(http.Url(""));
+
+    const std::vector<PredictionRecord> first{fiveRecords[0]};
+    const std::vector<PredictionRecord> second{fiveRecords[1], fiveRecords[2]};
+    std::thread a([&] { uploadPredictions(first, 20140223); });
+    std::thread b([&] { uploadPredictions(second, 20140224); });
+    a.join();
+    b.join();
+
+    EXPECT_EQ(seen, (std::multiset<std::string>{predictionUploadBody(first, 20140223),
+                                                predictionUploadBody(second, 20140224)}));
 }
 
 } // namespace
