@@ -84,7 +84,8 @@ void readPredictions(const pugi::xml_node& lottodata)
         const std::size_t n = AppState.predictions.size();
         // The window shows the newest ten; it stays inside the 32-bit index the panel uses.
         AppState.historyEnd = static_cast<std::int32_t>(std::min<std::size_t>(n, INT32_MAX));
-        AppState.historyFirst = n > historyWindow ? AppState.historyEnd - static_cast<std::int32_t>(historyWindow) : 0;
+        AppState.historyFirst =
+            n > historyWindow ? AppState.historyEnd - static_cast<std::int32_t>(historyWindow) : 0;
     });
 }
 
@@ -120,8 +121,8 @@ void readDataFeed(const std::wstring& body)
     if (body.empty())
         return;
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed =
-        document.load_buffer(body.data(), body.size() * sizeof(wchar_t), pugi::parse_default, pugi::encoding_wchar);
+    const pugi::xml_parse_result parsed = document.load_buffer(body.data(), body.size() * sizeof(wchar_t),
+                                                               pugi::parse_default, pugi::encoding_wchar);
     if (!parsed)
         return;
 
@@ -133,9 +134,8 @@ void readDataFeed(const std::wstring& body)
     forEachNamed(lottodata, "winner", [](const pugi::xml_node& node) {
         AppState.winnerRecords.push_back(recordOf(node, winnerFields));
     });
-    forEachNamed(lottodata, "data", [](const pugi::xml_node& node) {
-        AppState.draws.push_back(recordOf(node, drawFields));
-    });
+    forEachNamed(lottodata, "data",
+                 [](const pugi::xml_node& node) { AppState.draws.push_back(recordOf(node, drawFields)); });
     computeNextDraw();
     readPredictions(lottodata);
     readPosters(xml.child("advert"));

@@ -16,8 +16,8 @@ std::string predictionUploadBody(const std::vector<PredictionRecord>& requestLis
     for (const PredictionRecord& r : requestList) {
         char entry[96];
         const int p = record::predictionFirstRed;
-        std::snprintf(entry, sizeof entry, "%02d,%02d,%02d,%02d,%02d,%02d,%02d|", r[p], r[p + 1], r[p + 2], r[p + 3],
-                      r[p + 4], r[p + 5], r[record::predictionBlue]);
+        std::snprintf(entry, sizeof entry, "%02d,%02d,%02d,%02d,%02d,%02d,%02d|", r[p], r[p + 1], r[p + 2],
+                      r[p + 3], r[p + 4], r[p + 5], r[record::predictionBlue]);
         body += entry;
     }
     return body;

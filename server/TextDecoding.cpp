@@ -24,8 +24,8 @@ std::optional<std::string> convertText(const std::string& bytes, const char* fro
     while (true) {
         char* dst = out.data() + used;
         std::size_t outLeft = out.size() - used;
-        const std::size_t r = flushing ? iconv(cd, nullptr, nullptr, &dst, &outLeft)
-                                       : iconv(cd, &in, &inLeft, &dst, &outLeft);
+        const std::size_t r =
+            flushing ? iconv(cd, nullptr, nullptr, &dst, &outLeft) : iconv(cd, &in, &inLeft, &dst, &outLeft);
         used = out.size() - outLeft;
         if (r == static_cast<std::size_t>(-1)) {
             if (errno == E2BIG) {

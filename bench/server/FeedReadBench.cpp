@@ -93,10 +93,11 @@ std::wstring buildFeed(bool& fromRealHistory)
         draws = madeUpHistory();
     draws.resize(drawCount);
 
-    static const wchar_t* reds[] = {L"redball1", L"redball2", L"redball3", L"redball4", L"redball5", L"redball6"};
+    static const wchar_t* reds[] = {L"redball1", L"redball2", L"redball3",
+                                    L"redball4", L"redball5", L"redball6"};
     std::wstring feed = L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<xml><servinfo>" +
-                        element(L"servtime", 1720540800) + L"</servinfo>\n<lottodata>" + element(L"pool", 1234567890) +
-                        L"\n";
+                        element(L"servtime", 1720540800) + L"</servinfo>\n<lottodata>" +
+                        element(L"pool", 1234567890) + L"\n";
     for (const CHistoryDraw& d : draws)
         feed += L"<winner>" + element(L"draw", d.issue) + element(L"winners", d.winners) +
                 element(L"bonus", d.bonus) + element(L"openday", d.openDay) + L"</winner>\n";
@@ -113,8 +114,9 @@ std::wstring buildFeed(bool& fromRealHistory)
             feed += twoDigits(reds[k], (d.numbers[k] + i) % 33 + 1);
         feed += twoDigits(L"blueball", d.numbers[6]) + L"</export>\n";
     }
-    feed += L"</lottodata><advert><poster><build>140301</build><msg>新版本</msg><url>http://example.org/</url>"
-            L"</poster></advert></xml>\n";
+    feed +=
+        L"</lottodata><advert><poster><build>140301</build><msg>新版本</msg><url>http://example.org/</url>"
+        L"</poster></advert></xml>\n";
     return feed;
 }
 
@@ -135,8 +137,8 @@ void BM_BarePugixmlParse(benchmark::State& state)
     const std::wstring& feed = theFeed();
     for (auto _ : state) {
         pugi::xml_document document;
-        const pugi::xml_parse_result parsed = document.load_buffer(
-            feed.data(), feed.size() * sizeof(wchar_t), pugi::parse_default, pugi::encoding_wchar);
+        const pugi::xml_parse_result parsed = document.load_buffer(feed.data(), feed.size() * sizeof(wchar_t),
+                                                                   pugi::parse_default, pugi::encoding_wchar);
         benchmark::DoNotOptimize(parsed.status);
     }
 }
@@ -183,8 +185,8 @@ int main(int argc, char** argv)
     const double bare = reporter.realTime["BM_BarePugixmlParse"];
     const double read = reporter.realTime["BM_ReadDataFeed"];
     if (bare > 0 && read > 0)
-        std::printf("bare parse %.3f ms, reading the feed %.3f ms, ratio %.2f (goal: at most 1.5)\n", bare, read,
-                    read / bare);
+        std::printf("bare parse %.3f ms, reading the feed %.3f ms, ratio %.2f (goal: at most 1.5)\n", bare,
+                    read, read / bare);
     benchmark::Shutdown();
     return 0;
 }

@@ -36,7 +36,8 @@ std::wstring dataElement(int draw, const std::wstring& reds = L"", const std::ws
 std::wstring exportElement(int n)
 {
     return L"<export><predict_day>201402" + std::to_wstring(10 + n % 18) + L"</predict_day><draw>" +
-           std::to_wstring(14000 + n) + L"</draw><redball1>1</redball1><redball2>2</redball2>"
+           std::to_wstring(14000 + n) +
+           L"</draw><redball1>1</redball1><redball2>2</redball2>"
            L"<redball3>3</redball3><redball4>4</redball4><redball5>5</redball5><redball6>6</redball6>"
            L"<blueball>7</blueball></export>";
 }
@@ -60,17 +61,19 @@ TEST_F(FeedReaderTest, AFullFeedFillsEveryField)
 {
     CLocalTimeZone zone("Asia/Shanghai");
     const std::int64_t wednesday = CLocalTimeZone::At(2014, 7, 16, 20);
-    readDataFeed(feed(L"<servinfo><servtime>" + std::to_wstring(wednesday) + L"</servtime></servinfo>"
-                      L"<lottodata><pool>351234567</pool>"
-                      L"<winner><draw>14081</draw><winners>3</winners><bonus>6543210</bonus>"
-                      L"<openday>20140715</openday></winner>"
-                      L"<winner><openday>20140713</openday><bonus>5000000</bonus><draw>14080</draw></winner>"
-                      L"<data><draw>14081</draw><redball1>03</redball1><redball2>09</redball2><redball3>14</redball3>"
-                      L"<redball4>20</redball4><redball5>27</redball5><redball6>31</redball6><blueball>05</blueball>"
-                      L"</data>" +
-                      dataElement(14080) + exportElement(1) +
-                      L"</lottodata><advert><poster><build>140301</build><msg>新版本 1.2</msg>"
-                      L"<url>http://example.org/get?a=1&amp;b=2</url></poster></advert>"));
+    readDataFeed(
+        feed(L"<servinfo><servtime>" + std::to_wstring(wednesday) +
+             L"</servtime></servinfo>"
+             L"<lottodata><pool>351234567</pool>"
+             L"<winner><draw>14081</draw><winners>3</winners><bonus>6543210</bonus>"
+             L"<openday>20140715</openday></winner>"
+             L"<winner><openday>20140713</openday><bonus>5000000</bonus><draw>14080</draw></winner>"
+             L"<data><draw>14081</draw><redball1>03</redball1><redball2>09</redball2><redball3>14</redball3>"
+             L"<redball4>20</redball4><redball5>27</redball5><redball6>31</redball6><blueball>05</blueball>"
+             L"</data>" +
+             dataElement(14080) + exportElement(1) +
+             L"</lottodata><advert><poster><build>140301</build><msg>新版本 1.2</msg>"
+             L"<url>http://example.org/get?a=1&amp;b=2</url></poster></advert>"));
 
     EXPECT_EQ(AppState.serverTime, wednesday);
     EXPECT_EQ(AppState.prizePool, 351234567);
@@ -94,11 +97,13 @@ TEST_F(FeedReaderTest, AFullFeedFillsEveryField)
 
 TEST_F(FeedReaderTest, AnEmptyOrMalformedBodyReadsNothing)
 {
-    const std::wstring whole = feed(L"<servinfo><servtime>1405512000</servtime></servinfo><lottodata><pool>9</pool>" +
-                                    dataElement(14081) + exportElement(1) + L"</lottodata>");
-    for (const std::wstring& body : {std::wstring(), std::wstring(L"not xml at all"), whole.substr(0, whole.size() / 2),
-                                     std::wstring(L"<xml><lottodata><pool>5</pool></lottodata>"),
-                                     std::wstring(L"<xml><pool>5</pool></xml><xml>")}) {
+    const std::wstring whole =
+        feed(L"<servinfo><servtime>1405512000</servtime></servinfo><lottodata><pool>9</pool>" +
+             dataElement(14081) + exportElement(1) + L"</lottodata>");
+    for (const std::wstring& body :
+         {std::wstring(), std::wstring(L"not xml at all"), whole.substr(0, whole.size() / 2),
+          std::wstring(L"<xml><lottodata><pool>5</pool></lottodata>"),
+          std::wstring(L"<xml><pool>5</pool></xml><xml>")}) {
         readDataFeed(body);
         expectInitialState();
     }
@@ -125,8 +130,8 @@ TEST_F(FeedReaderTest, NumbersAreReadLeniently)
         {L"<![CDATA[12]]>", 12},
         {L"<![CDATA[ 21 ]]>", 21},
         {L"&#x31;&#50;", 12},
-        {L"<b>5</b>", 0},       // the text of a deeper element does not count
-        {L"<b>5</b>16", 16},    // the first text child, after the element
+        {L"<b>5</b>", 0},    // the text of a deeper element does not count
+        {L"<b>5</b>16", 16}, // the first text child, after the element
         {L"2147483647", std::numeric_limits<std::int32_t>::max()},
         {L"2147483648", std::numeric_limits<std::int32_t>::max()},
         {L"-2147483649", std::numeric_limits<std::int32_t>::min()},
@@ -134,7 +139,8 @@ TEST_F(FeedReaderTest, NumbersAreReadLeniently)
     };
     for (const IntegerCase& c : cases) {
         AppState = CAppState{};
-        readDataFeed(feed(L"<lottodata><data><redball1>" + std::wstring(c.text) + L"</redball1></data></lottodata>"));
+        readDataFeed(
+            feed(L"<lottodata><data><redball1>" + std::wstring(c.text) + L"</redball1></data></lottodata>"));
         ASSERT_EQ(AppState.draws.size(), 1u) << c.text;
         EXPECT_EQ(AppState.draws[0], (DrawRecord{0, c.expected, 0, 0, 0, 0, 0, 0})) << c.text;
     }
@@ -182,11 +188,12 @@ TEST_F(FeedReaderTest, RecordsKeepTheirOrderAcrossOtherElements)
 
 TEST_F(FeedReaderTest, OnlyTheFirstOfDuplicateSectionsAndValuesCounts)
 {
-    readDataFeed(feed(L"<servinfo><servtime>100</servtime><servtime>200</servtime></servinfo>"
-                      L"<servinfo><servtime>300</servtime></servinfo>"
-                      L"<lottodata><pool>7</pool><pool>8</pool><data><draw>5</draw><draw>6</draw></data></lottodata>"
-                      L"<lottodata><pool>9</pool>" +
-                      dataElement(99) + L"</lottodata>"));
+    readDataFeed(
+        feed(L"<servinfo><servtime>100</servtime><servtime>200</servtime></servinfo>"
+             L"<servinfo><servtime>300</servtime></servinfo>"
+             L"<lottodata><pool>7</pool><pool>8</pool><data><draw>5</draw><draw>6</draw></data></lottodata>"
+             L"<lottodata><pool>9</pool>" +
+             dataElement(99) + L"</lottodata>"));
     EXPECT_EQ(AppState.serverTime, 100);
     EXPECT_EQ(AppState.prizePool, 7);
     ASSERT_EQ(AppState.draws.size(), 1u);
@@ -204,7 +211,7 @@ TEST_F(FeedReaderTest, ElementNamesMatchExactly)
 
 TEST_F(FeedReaderTest, TheHistoryWindowCoversTheNewestTenPredictions)
 {
-    const std::pair<int, std::pair<int, int>> cases[] = {{0, {0, 0}}, {7, {0, 7}}, {10, {0, 10}},
+    const std::pair<int, std::pair<int, int>> cases[] = {{0, {0, 0}},   {7, {0, 7}},   {10, {0, 10}},
                                                          {11, {1, 11}}, {15, {5, 15}}, {25, {15, 25}}};
     for (const auto& [count, window] : cases) {
         AppState = CAppState{};
@@ -223,14 +230,15 @@ TEST_F(FeedReaderTest, TheHistoryWindowCoversTheNewestTenPredictions)
 
 TEST_F(FeedReaderTest, OnlyNoticesForNewerBuildsAreKeptWithTheirTextAsFound)
 {
-    readDataFeed(feed(L"<advert>"
-                      L"<poster><build>140223</build><msg>same build</msg></poster>"
-                      L"<poster><build>140224</build><msg>  padded\ttext </msg><url><![CDATA[http://a/?x=1&y=2]]></url>"
-                      L"</poster>"
-                      L"<poster><build>abc</build><msg>no number</msg></poster>"
-                      L"<poster><msg>no build</msg></poster>"
-                      L"<poster><build>999999</build></poster>"
-                      L"</advert>"));
+    readDataFeed(feed(
+        L"<advert>"
+        L"<poster><build>140223</build><msg>same build</msg></poster>"
+        L"<poster><build>140224</build><msg>  padded\ttext </msg><url><![CDATA[http://a/?x=1&y=2]]></url>"
+        L"</poster>"
+        L"<poster><build>abc</build><msg>no number</msg></poster>"
+        L"<poster><msg>no build</msg></poster>"
+        L"<poster><build>999999</build></poster>"
+        L"</advert>"));
     ASSERT_EQ(AppState.posters.size(), 2u);
     EXPECT_EQ(AppState.posters[0].build, 140224);
     EXPECT_EQ(AppState.posters[0].msg, L"  padded\ttext ");

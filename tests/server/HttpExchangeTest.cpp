@@ -164,7 +164,10 @@ struct CharsetCase {
     std::wstring expected;
 };
 
-void PrintTo(const CharsetCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const CharsetCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class HttpCharsetTest : public HttpExchangeTest, public ::testing::WithParamInterface<CharsetCase> {};
 
@@ -190,7 +193,8 @@ const std::string drawGbk = "\xBF\xAA\xBD\xB1";
 INSTANTIATE_TEST_SUITE_P(
     Labels, HttpCharsetTest,
     ::testing::Values(
-        CharsetCase{"UTF-8 in capitals", "text/xml; CHARSET=UTF-8", "<m>" + drawUtf8 + "</m>", "C", L"<m>开奖</m>"},
+        CharsetCase{"UTF-8 in capitals", "text/xml; CHARSET=UTF-8", "<m>" + drawUtf8 + "</m>", "C",
+                    L"<m>开奖</m>"},
         CharsetCase{"GB2312 read as GBK", "text/xml; charset=gb2312", "<m>" + drawGbk + "</m>", "C.UTF-8",
                     L"<m>开奖</m>"},
         CharsetCase{"a quoted label", "text/xml; charset=\"utf-8\"", drawUtf8, "C", L"开奖"},
@@ -200,8 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"an unknown label falls back to the locale", "text/xml; charset=x-nonesuch", drawUtf8,
                     "C.UTF-8", L"开奖"},
         CharsetCase{"broken UTF-8 falls back to the locale", "text/xml; charset=utf-8", "a\xFF", "C", L""},
-        CharsetCase{"the text ends at the first NUL", "text/plain; charset=utf-8", std::string("ab\0cd", 5), "C",
-                    L"ab"}));
+        CharsetCase{"the text ends at the first NUL", "text/plain; charset=utf-8", std::string("ab\0cd", 5),
+                    "C", L"ab"}));
 
 // A port on which nothing listens: bound, never listening, so a connection is refused at once.
 class CRefusingPort {
@@ -271,7 +275,8 @@ TEST_F(HttpExchangeTest, AStalledServerCostsThreeAttemptsWithinTheReceiveLimit)
 
 TEST_F(HttpExchangeTest, RedirectsAreFollowedAFewTimes)
 {
-    http.server.Get("/old", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/new"); });
+    http.server.Get("/old",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/new"); });
     http.server.Get("/new", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("moved here", "text/plain; charset=utf-8");
     });

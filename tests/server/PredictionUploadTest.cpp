@@ -13,8 +13,8 @@
 
 namespace {
 
-PredictionRecord prediction(std::int32_t r1, std::int32_t r2, std::int32_t r3, std::int32_t r4, std::int32_t r5,
-                            std::int32_t r6, std::int32_t blue)
+PredictionRecord prediction(std::int32_t r1, std::int32_t r2, std::int32_t r3, std::int32_t r4,
+                            std::int32_t r5, std::int32_t r6, std::int32_t blue)
 {
     return PredictionRecord{20140223, 14022, r1, r2, r3, r4, r5, r6, blue};
 }
@@ -35,8 +35,9 @@ protected:
     }
 
     const std::vector<PredictionRecord> fiveRecords{
-        prediction(3, 7, 12, 19, 25, 31, 9),  prediction(1, 2, 3, 4, 5, 6, 16), prediction(10, 11, 20, 21, 30, 33, 1),
-        prediction(5, 9, 13, 17, 22, 28, 12), prediction(2, 4, 8, 16, 24, 32, 7)};
+        prediction(3, 7, 12, 19, 25, 31, 9), prediction(1, 2, 3, 4, 5, 6, 16),
+        prediction(10, 11, 20, 21, 30, 33, 1), prediction(5, 9, 13, 17, 22, 28, 12),
+        prediction(2, 4, 8, 16, 24, 32, 7)};
 };
 
 TEST_F(PredictionUploadTest, TheBodyHoldsTheHeadAndOneEntryPerRecordInOrder)

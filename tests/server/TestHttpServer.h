@@ -23,7 +23,8 @@ public:
     // requests for 127.0.0.1 elsewhere.
     void Start()
     {
-        for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        for (const char* name :
+             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             unsetenv(name);
         port = server.bind_to_any_port("127.0.0.1");
         if (port <= 0)
