@@ -7,8 +7,10 @@
 
 class HttpExchange {
 public:
-    // Time limits of one attempt, in milliseconds; 0 means no limit. `receive` is an
-    // inactivity limit: the transfer fails when no byte arrives for that long.
+    // Time limits of one attempt, in milliseconds. `connect` covers name resolution and the
+    // connection (0: libcurl's own default of 300 s); `send` and `receive` are inactivity limits
+    // once connected (0: none): the attempt fails when no byte goes out, or once the request is
+    // out no byte comes in, for that long. They are checked about once a second.
     struct TimeLimits {
         long connect = 60000;
         long send = 30000;
@@ -29,10 +31,16 @@ public:
     void SetTimeLimits(const TimeLimits& limits);
 
     // Sends with "GET" or "POST" in any letter case; any other verb or an empty URL fails at
-    // once and sends nothing. True when a response (of any status) arrived.
+    // once and sends nothing. At most three attempts; a GET whose page opens "<html>" but never
+    // closes it is tried again. When the direct route fails, the proxy that the user's
+    // configuration names for the URL is tried within the same attempt. Redirects are followed
+    // (at most five, never from https to http); https certificates are always verified. True when
+    // a response (of any status) arrived.
     bool Send(const std::wstring& verb);
 
-    // The response body decoded to wide text; empty when nothing was received or decoded.
+    // The response body decoded to wide text (by the response's charset label, else in the
+    // locale's character set); empty when nothing was received or decoded. A body over 64 MiB
+    // counts as no response.
     std::wstring BodyText() const;
 
 private:
