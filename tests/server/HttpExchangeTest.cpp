@@ -10,6 +10,7 @@
 #include <locale.h>
 #include <mutex>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -37,12 +38,9 @@ private:
 
 class HttpExchangeTest : public ::testing::Test {
 protected:
-    // Declared before the server, so that they outlive its handlers.
+    // Declared before the server, so that it outlives its handlers.
     std::atomic<int> requests{0};
-    std::atomic<bool> release{false};
     CTestHttpServer http;
-
-    void TearDown() override { release = true; }
 
     // Short limits so that a stalled server costs a few seconds, not minutes.
     static HttpExchange::TimeLimits quickLimits() { return {2000, 500, 500}; }
@@ -255,22 +253,69 @@ TEST_F(HttpExchangeTest, AnotherVerbOrAnEmptyUrlSendsNothing)
     EXPECT_EQ(requests, 0);
 }
 
+// A server that accepts connections, reads what comes and never answers.
+class CSilentServer {
+public:
+    std::atomic<int> connections{0};
+
+    CSilentServer() : listener(socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(listener, 8);
+        socklen_t length = sizeof address;
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        thread = std::thread([this] { Serve(); });
+    }
+    ~CSilentServer()
+    {
+        stopping = true;
+        thread.join();
+        for (const int fd : accepted)
+            close(fd);
+        close(listener);
+    }
+    std::wstring Url() const { return L"http://127.0.0.1:" + std::to_wstring(port) + L"/stall"; }
+
+private:
+    int listener;
+    int port = 0;
+    std::atomic<bool> stopping{false};
+    std::vector<int> accepted; // touched by the serving thread only, until it has ended
+    std::thread thread;
+
+    void Serve()
+    {
+        while (!stopping) {
+            std::vector<pollfd> fds{{listener, POLLIN, 0}};
+            for (const int fd : accepted)
+                fds.push_back({fd, POLLIN, 0});
+            if (poll(fds.data(), fds.size(), 20) <= 0)
+                continue;
+            char buffer[4096];
+            for (std::size_t i = 1; i < fds.size(); ++i) {
+                if (fds[i].revents & POLLIN)
+                    (void)read(fds[i].fd, buffer, sizeof buffer);
+            }
+            if (fds[0].revents & POLLIN) {
+                accepted.push_back(accept(listener, nullptr, nullptr));
+                ++connections;
+            }
+        }
+    }
+};
+
 TEST_F(HttpExchangeTest, AStalledServerCostsThreeAttemptsWithinTheReceiveLimit)
 {
-    http.server.Get("/stall", [&](const httplib::Request&, httplib::Response& res) {
-        ++requests;
-        for (int i = 0; i < 1000 && !release; ++i) // at most 10 s, and released at the end of the test
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        res.set_content("too late", "text/plain");
-    });
-    http.server.new_task_queue = [] { return new httplib::ThreadPool(4); };
-    http.Start();
-
-    HttpExchange exchange(http.Url("/stall"));
+    CSilentServer silent;
+    HttpExchange exchange(silent.Url());
     exchange.SetTimeLimits(quickLimits());
     EXPECT_FALSE(exchange.Send(L"GET"));
     EXPECT_EQ(exchange.BodyText(), L"");
-    EXPECT_EQ(requests, 3);
+    EXPECT_EQ(silent.connections, 3);
 }
 
 TEST_F(HttpExchangeTest, RedirectsAreFollowedAFewTimes)

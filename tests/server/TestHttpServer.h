@@ -14,7 +14,12 @@ class CTestHttpServer {
 public:
     httplib::Server server;
 
-    CTestHttpServer() = default;
+    // One worker: requests are answered one after the other, which keeps the tests' own
+    // counters simple and the uninstrumented server library out of sanitizer reports.
+    CTestHttpServer()
+    {
+        server.new_task_queue = [] { return new httplib::ThreadPool(1); };
+    }
     ~CTestHttpServer() { Stop(); }
     CTestHttpServer(const CTestHttpServer&) = delete;
     CTestHttpServer& operator=(const CTestHttpServer&) = delete;
