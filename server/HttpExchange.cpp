@@ -4,19 +4,9 @@
 #include "server/SystemProxy.h"
 #include "server/TextDecoding.h"
 
-#include <algorithm>
-#include <cwctype>
-
 namespace {
 
 constexpr int maxAttempts = 3;
-
-bool equalsNoCase(const std::wstring& text, const wchar_t* word)
-{
-    std::wstring lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](wchar_t c) { return std::towlower(c); });
-    return lower == word;
-}
 
 std::wstring asciiLower(std::wstring text)
 {
@@ -108,8 +98,9 @@ void HttpExchange::SetTimeLimits(const TimeLimits& limits)
 
 bool HttpExchange::Send(const std::wstring& verb)
 {
-    const bool post = equalsNoCase(verb, L"post");
-    if (impl->url.empty() || (!post && !equalsNoCase(verb, L"get")))
+    const std::wstring lowerVerb = asciiLower(verb);
+    const bool post = lowerVerb == L"post";
+    if (impl->url.empty() || (!post && lowerVerb != L"get"))
         return false;
 
     CCurlRequest request;
