@@ -1,0 +1,149 @@
+#include "dataserver/CommandLine.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool parseNumber(const std::string& text, int low, int high, int& value)
+{
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    value = std::atoi(text.c_str());
+    return value >= low && value <= high;
+}
+
+// "--name value" or "--name=value"; false when this argument is not that option.
+bool optionValue(const std::string& name, int argc, const char* const* argv, int& i, std::string& value,
+                 std::string& error)
+{
+    const std::string argument = argv[i];
+    if (argument.rfind(name + "=", 0) == 0) {
+        value = argument.substr(name.size() + 1);
+        return true;
+    }
+    if (argument != name)
+        return false;
+    if (i + 1 >= argc) {
+        error = name + " needs a value";
+        return true;
+    }
+    value = argv[++i];
+    return true;
+}
+
+} // namespace
+
+CCommandLine parseCommandLine(int argc, const char* const* argv)
+{
+    CCommandLine line;
+    bool commandSeen = false;
+    for (int i = 1; i < argc && line.error.empty(); ++i) {
+        const std::string argument = argv[i];
+        std::string value;
+        if (commandSeen && argument.rfind("--", 0) != 0) {
+            line.arguments.push_back(argument);
+        } else if (argument == "--help" || argument == "-h") {
+            line.help = true;
+        } else if (optionValue("--listen", argc, argv, i, value, line.error)) {
+            line.listen = value;
+        } else if (optionValue("--port", argc, argv, i, value, line.error)) {
+            if (line.error.empty() && !parseNumber(value, 0, 65535, line.port))
+                line.error = "--port needs a number from 0 to 65535";
+        } else if (optionValue("--database", argc, argv, i, value, line.error)) {
+            line.database = value;
+        } else if (optionValue("--public-url", argc, argv, i, value, line.error)) {
+            line.publicUrl = value;
+        } else if (optionValue("--threads", argc, argv, i, value, line.error)) {
+            if (line.error.empty() && !parseNumber(value, 1, 1024, line.threads))
+                line.error = "--threads needs a number from 1 to 1024";
+        } else if (argument == "--") {
+            commandSeen = true;
+        } else if (argument.rfind("-", 0) == 0 && argument.size() > 1 && !commandSeen) {
+            line.error = "unknown option " + argument;
+        } else if (!commandSeen) {
+            line.command = argument;
+            commandSeen = true;
+        } else {
+            line.arguments.push_back(argument);
+        }
+    }
+    if (line.publicUrl.empty()) {
+        const bool anyAddress = line.listen == "0.0.0.0" || line.listen == "::";
+        const std::string host = anyAddress ? "127.0.0.1" : line.listen;
+        const bool v6 = host.find(':') != std::string::npos;
+        line.publicUrl = "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(line.port);
+    }
+    return line;
+}
+
+std::string usageText()
+{
+    return R"(Usage: quorvel-dataserver [OPTIONS] [COMMAND [ARGUMENTS]]
+
+A small data server for Quorvel: it serves the draw feed, stores uploaded predictions, and
+serves the order confirmation page (/shuangseqiu/confirm.html) and the donation page
+(/donate.html) for a local run. With no draws stored it serves a generated sample history
+until real results are imported.
+
+Commands:
+  serve                          run the server (the default)
+  import FILE...                 import draw history files (the 29-field text or the JSON
+                                 format); importing a file again changes nothing
+  add-draw ISSUE DATE R1 R2 R3 R4 R5 R6 BLUE [WINNERS JACKPOT]
+                                 add or correct one draw, e.g.
+                                 add-draw 2024079 2024-07-11 01 05 09 17 22 30 08 3 8000000
+  set-pool YUAN                  set the prize pool
+  add-notice BUILD MESSAGE URL   add a notice for program builds above BUILD-1 (URL: http or https)
+  remove-notice ID               remove a notice
+  list-notices                   list the notices with their ids
+  status                         show what the database holds
+
+Options:
+  --listen ADDRESS     address to listen on (default 127.0.0.1)
+  --port PORT          port to listen on (default 8614; 0 picks a free one)
+  --database FILE      database file (default $XDG_DATA_HOME/quorvel/dataserver.sqlite3,
+                       else ~/.local/share/quorvel/dataserver.sqlite3)
+  --public-url URL     how clients reach this server, for links in notices
+                       (default http://ADDRESS:PORT)
+  --threads N          connections served at once (default 64)
+  -h, --help           show this help
+
+The server logs one line per request to standard error and stops on SIGINT or SIGTERM.
+)";
+}
+
+std::string defaultDatabasePath()
+{
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+        base = xdg; // a relative value is to be ignored
+    else {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] != '/') {
+            const passwd* entry = getpwuid(getuid());
+            home = entry ? entry->pw_dir : nullptr;
+        }
+        if (!home || home[0] != '/')
+            return {};
+        base = std::string(home) + "/.local/share";
+    }
+    return base + "/quorvel/dataserver.sqlite3";
+}
+
+bool createParentFolders(const std::string& path, std::string* problem)
+{
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            if (problem)
+                *problem = folder + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}

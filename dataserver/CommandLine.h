@@ -1,0 +1,29 @@
+// The data server's command line: options, the command and its arguments, the default
+// database place and the help text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CCommandLine {
+    std::string listen = "127.0.0.1";
+    int port = 8614;
+    std::string database;  // empty: the default place
+    std::string publicUrl; // empty: http://<listen>:<port>
+    int threads = 64;
+    std::string command = "serve";
+    std::vector<std::string> arguments;
+    bool help = false;
+    std::string error; // set when the command line cannot be used
+};
+
+CCommandLine parseCommandLine(int argc, const char* const* argv);
+
+std::string usageText();
+
+// $XDG_DATA_HOME/quorvel/dataserver.sqlite3, else ~/.local/share/quorvel/dataserver.sqlite3;
+// empty when no home folder is known.
+std::string defaultDatabasePath();
+
+// Creates the missing folders above `path`, readable by the user only.
+bool createParentFolders(const std::string& path, std::string* problem);

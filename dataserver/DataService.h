@@ -1,0 +1,62 @@
+// The data server's HTTP side (cpp-httplib): the feed, the prediction upload, the betting
+// site's order page, the donation page and a status page. One line per request goes to
+// standard error.
+#pragma once
+
+#include "dataserver/DrawStore.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+class CDataService {
+public:
+    using Clock = std::function<std::int64_t()>; // seconds since 1970
+
+    // `publicBaseUrl` is how clients reach this server ("http://127.0.0.1:8614"); the sample
+    // notice links to its status page. `threads` bounds the connections served at once.
+    CDataService(CDrawStore& store, Clock clock, std::string publicBaseUrl, int threads = 64);
+    ~CDataService();
+    CDataService(const CDataService&) = delete;
+    CDataService& operator=(const CDataService&) = delete;
+
+    // A store without draws gets the sample history; false when the store cannot be read.
+    bool PrepareStore();
+
+    // Binds the listening socket; the port bound (the one chosen when `port` is 0), or -1.
+    int Bind(const std::string& host, int port);
+    // Serves until Stop; false when it could not serve.
+    bool Run();
+    // Safe from any thread, also before Run has started.
+    void Stop();
+
+    // Adds the sample draws whose draw time has passed, while the store holds sample data.
+    void ExtendSample();
+
+    // Whether request lines go to standard error (on by default).
+    void SetLogging(bool on) { logging = on; }
+
+private:
+    void Routes();
+    void Feed(const httplib::Request& request, httplib::Response& response);
+    void Upload(const httplib::Request& request, httplib::Response& response);
+    void Status(httplib::Response& response);
+    void Log(const httplib::Request& request, const httplib::Response& response) const;
+
+    CDrawStore& store;
+    Clock clock;
+    std::string publicBaseUrl;
+    std::unique_ptr<httplib::Server> server;
+    std::atomic<bool> logging{true};
+    std::mutex sampleMutex;
+    std::atomic<std::int64_t> nextSampleDue{0}; // no sample work before this time
+};

@@ -1,0 +1,93 @@
+// Where the data server keeps its draws, prize pool, uploaded predictions and notices. One small
+// interface so that another database can stand behind it; CSqliteDrawStore is the one we ship.
+#pragma once
+
+#include "core/Records.h"
+#include "dataserver/UploadForm.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// How much a stored draw is worth: a better source replaces a worse one, never the other way.
+enum class DrawSource : std::int32_t {
+    sample = 0,        // generated sample history
+    numbersOnly = 1,   // numbers and date, jackpot unknown (winners and bonus 0)
+    withPrizes = 2,    // numbers, date and the published jackpot result
+    operatorEntry = 3, // added or corrected by hand
+};
+
+struct CStoredDraw {
+    DrawRecord numbers{};  // issue yy*1000+n, six reds, blue
+    WinnerRecord winner{}; // issue, jackpot winners, jackpot per winner, draw day yyyymmdd
+    DrawSource source = DrawSource::numbersOnly;
+};
+
+// The prize pool as published after one draw.
+struct CPoolReading {
+    std::int32_t day = 0; // draw day yyyymmdd the reading belongs to
+    std::int64_t yuan = 0;
+};
+
+struct CNotice {
+    std::int64_t id = 0;
+    std::int32_t build = 0;
+    std::string msg; // UTF-8
+    std::string url;
+};
+
+// What happened to each row of a merge, in the order given.
+enum class MergeOutcome { added, updated, unchanged, kept };
+
+struct CMergeResult {
+    std::vector<MergeOutcome> outcomes; // one per given row
+    std::vector<CStoredDraw> before;    // the row stored before the merge (all 0 when added)
+};
+
+// Everything one feed needs, read in one consistent snapshot.
+struct CFeedSnapshot {
+    std::vector<CStoredDraw> draws; // newest first
+    std::vector<PredictionRecord> predictions; // of one uid, oldest first
+    std::vector<CNotice> notices;
+    std::int64_t prizePool = 0;
+    bool sample = false;
+};
+
+struct CStoreStatus {
+    std::int64_t draws = 0;
+    std::int64_t predictions = 0;
+    std::int32_t newestIssue = 0;
+    std::int32_t newestDay = 0; // 0 when there are no draws
+    std::int64_t prizePool = 0;
+    bool sample = false;
+};
+
+// Every operation is safe to call from many threads at once. A write is one transaction: it
+// happens whole or not at all, and reports failure (a storage error) by its return value.
+class CDrawStore {
+public:
+    virtual ~CDrawStore() = default;
+
+    // The `drawLimit` newest draws, the predictions of `uid`, the notices, pool and sample flag.
+    virtual std::optional<CFeedSnapshot> ReadFeed(std::int32_t uid, int drawLimit) = 0;
+    virtual std::optional<CStoreStatus> Status() = 0;
+    virtual std::optional<std::vector<CNotice>> Notices() = 0;
+
+    // Stores one upload; `receivedAt` is the server's clock.
+    virtual bool AddPredictions(const CUploadForm& form, std::int64_t receivedAt) = 0;
+
+    // Real results: leaves sample mode first (the sample history and its pool go), then adds or
+    // improves each row; a row never replaces a stored one of a better source. `pool`, when given,
+    // becomes the prize pool unless a stored draw is newer than the reading.
+    virtual std::optional<CMergeResult> MergeDraws(const std::vector<CStoredDraw>& rows,
+                                                   std::optional<CPoolReading> pool) = 0;
+    virtual bool SetPrizePool(std::int64_t yuan) = 0;
+    virtual std::optional<std::int64_t> AddNotice(const CNotice& notice) = 0; // the new id
+    virtual bool RemoveNotice(std::int64_t id) = 0;                          // false when none had it
+
+    // Sample history: Fill only into a store without draws (and marks it as sample data); Extend
+    // only while it is sample data. Both answer false when they did nothing.
+    virtual bool FillSample(const std::vector<CStoredDraw>& rows, std::int64_t pool) = 0;
+    virtual bool ExtendSample(const std::vector<CStoredDraw>& rows, std::int64_t pool) = 0;
+};

@@ -1,0 +1,195 @@
+#include "dataserver/FeedDocument.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+constexpr const char* replacement = "\xEF\xBF\xBD";
+
+// Length of the valid UTF-8 sequence at the start of `text`, or 0.
+std::size_t utf8SequenceLength(std::string_view text)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned int low = 0x80;
+    unsigned int high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
+        high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else
+        return 0;
+    if (text.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return 0;
+    return length;
+}
+
+std::int32_t clamp32(std::int64_t value)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+void element(std::string& out, const char* name, std::int64_t value, const char* format = "%d")
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, clamp32(value));
+    out += '<';
+    out += name;
+    out += '>';
+    out += text;
+    out += "</";
+    out += name;
+    out += '>';
+}
+
+void textElement(std::string& out, const char* name, std::string_view text)
+{
+    out += '<';
+    out += name;
+    out += '>';
+    out += xmlEscape(text);
+    out += "</";
+    out += name;
+    out += '>';
+}
+
+void balls(std::string& out, const std::int32_t* numbers)
+{
+    static constexpr const char* names[] = {"redball1", "redball2", "redball3", "redball4",
+                                            "redball5", "redball6", "blueball"};
+    for (int i = 0; i < 7; ++i)
+        element(out, names[i], numbers[i], "%02d");
+}
+
+void winners(std::string& out, const std::vector<CStoredDraw>& draws)
+{
+    for (const CStoredDraw& draw : draws) {
+        out += "<winner>";
+        element(out, "draw", draw.winner[0]);
+        element(out, "winners", draw.winner[record::winnerCount]);
+        element(out, "bonus", draw.winner[record::winnerBonus]);
+        element(out, "openday", draw.winner[record::winnerOpenDay]);
+        out += "</winner>\n";
+    }
+}
+
+void drawData(std::string& out, const std::vector<CStoredDraw>& draws)
+{
+    for (const CStoredDraw& draw : draws) {
+        out += "<data>";
+        element(out, "draw", draw.numbers[record::drawIssue]);
+        balls(out, &draw.numbers[record::drawFirstRed]);
+        out += "</data>\n";
+    }
+}
+
+void exports(std::string& out, const std::vector<PredictionRecord>& predictions)
+{
+    for (const PredictionRecord& prediction : predictions) {
+        out += "<export>";
+        element(out, "predict_day", prediction[record::predictionDay]);
+        element(out, "draw", prediction[record::predictionDraw]);
+        balls(out, &prediction[record::predictionFirstRed]);
+        out += "</export>\n";
+    }
+}
+
+void posters(std::string& out, const std::vector<CNotice>& notices)
+{
+    for (const CNotice& notice : notices) {
+        out += "<poster>";
+        element(out, "build", notice.build);
+        textElement(out, "msg", notice.msg);
+        textElement(out, "url", notice.url);
+        out += "</poster>\n";
+    }
+}
+
+} // namespace
+
+std::string repairUtf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t length = utf8SequenceLength(text);
+        if (length == 0) {
+            out += replacement;
+            text.remove_prefix(1);
+            continue;
+        }
+        out.append(text.substr(0, length));
+        text.remove_prefix(length);
+    }
+    return out;
+}
+
+std::string xmlEscape(std::string_view text)
+{
+    const std::string valid = repairUtf8(text);
+    std::string out;
+    out.reserve(valid.size() + 16);
+    for (std::size_t i = 0; i < valid.size(); ++i) {
+        const char c = valid[i];
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        case '\r': out += "&#13;"; break; // a raw one would be folded into the line end
+        case '\t':
+        case '\n': out += c; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20)
+                out += replacement; // XML 1.0 has no way to carry it
+            else if (c == '\xEF' && valid.compare(i, 3, "\xEF\xBF\xBE") == 0) {
+                out += replacement; // U+FFFE is not an XML character either
+                i += 2;
+            } else if (c == '\xEF' && valid.compare(i, 3, "\xEF\xBF\xBF") == 0) {
+                out += replacement;
+                i += 2;
+            } else
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string writeFeedDocument(const CFeedSnapshot& feed, std::int64_t serverTime,
+                              const std::vector<CNotice>& extraNotices)
+{
+    std::string out;
+    out.reserve(256 + feed.draws.size() * 300 + feed.predictions.size() * 250);
+    out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<xml>\n<servinfo>";
+    char time[32];
+    std::snprintf(time, sizeof time, "%lld", static_cast<long long>(serverTime));
+    out += "<servtime>";
+    out += time;
+    out += "</servtime></servinfo>\n<lottodata>\n";
+    element(out, "pool", feed.prizePool);
+    out += '\n';
+    winners(out, feed.draws);
+    drawData(out, feed.draws);
+    exports(out, feed.predictions);
+    out += "</lottodata>\n<advert>\n";
+    posters(out, extraNotices);
+    posters(out, feed.notices);
+    out += "</advert>\n</xml>\n";
+    return out;
+}

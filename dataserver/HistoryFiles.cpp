@@ -1,0 +1,273 @@
+#include "dataserver/HistoryFiles.h"
+
+#include "dataserver/JsonReader.h"
+#include "dataserver/LotteryRules.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+// A jackpot per winner above this looks like a total rather than a prize (promotions paid up
+// to 15 million).
+constexpr std::int64_t implausibleJackpot = 20000000;
+
+bool allDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::int64_t digitsValue(std::string_view text)
+{
+    std::int64_t value = 0;
+    for (char c : text)
+        value = value * 10 + (c - '0');
+    return value;
+}
+
+// "2024078" gives the year and the issue within it; false when it is not seven digits.
+bool parseIssue(std::string_view text, int& year, int& n)
+{
+    if (text.size() != 7 || !allDigits(text))
+        return false;
+    year = static_cast<int>(digitsValue(text.substr(0, 4)));
+    n = static_cast<int>(digitsValue(text.substr(4)));
+    return year >= 1900 && n >= 1;
+}
+
+// "2024-07-09" as yyyymmdd, or 0.
+std::int32_t parseDate(std::string_view text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return 0;
+    const std::string_view y = text.substr(0, 4), m = text.substr(5, 2), d = text.substr(8, 2);
+    if (!allDigits(y) || !allDigits(m) || !allDigits(d))
+        return 0;
+    const auto day = static_cast<std::int32_t>(digitsValue(y) * 10000 + digitsValue(m) * 100 + digitsValue(d));
+    return isRealDay(day) ? day : 0;
+}
+
+// Two-digit numbers separated by commas: "01,04,16".
+bool parseNumberList(std::string_view text, std::int32_t* out, std::size_t count)
+{
+    if (text.size() != count * 3 - 1)
+        return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view number = text.substr(i * 3, 2);
+        if (!allDigits(number) || (i + 1 < count && text[i * 3 + 2] != ','))
+            return false;
+        out[i] = static_cast<std::int32_t>(digitsValue(number));
+    }
+    return true;
+}
+
+} // namespace
+
+const char* readDrawFields(std::string_view issue, std::string_view date, std::array<std::int32_t, 6> reds,
+                           std::int32_t blue, CStoredDraw& draw, std::vector<std::string>& warnings)
+{
+    int year = 0, n = 0;
+    if (!parseIssue(issue, year, n))
+        return "issue is not yyyynnn";
+    const std::int32_t day = parseDate(date);
+    if (day == 0)
+        return "date is not a real yyyy-mm-dd";
+    if (day / 10000 != year)
+        return "date lies in another year than the issue";
+    if (const char* problem = numbersProblem(reds, blue))
+        return problem;
+    if (!std::is_sorted(reds.begin(), reds.end())) {
+        warnings.push_back("red numbers not in ascending order; stored sorted");
+        std::sort(reds.begin(), reds.end());
+    }
+    if (!isDrawWeekday(weekdayOfDay(day)))
+        warnings.push_back("date is not a Tuesday, Thursday or Sunday; taken as published");
+    const std::int32_t feed = feedIssue(year, n);
+    draw.numbers = {feed, reds[0], reds[1], reds[2], reds[3], reds[4], reds[5], blue};
+    draw.winner = {feed, 0, 0, day};
+    return nullptr;
+}
+
+namespace {
+
+std::vector<std::string_view> splitFields(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r'))
+            ++at;
+        const std::size_t start = at;
+        while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r')
+            ++at;
+        if (at > start)
+            fields.push_back(line.substr(start, at - start));
+    }
+    return fields;
+}
+
+// The prize fields of a text row: jackpot result, pool, and the warnings they call for.
+const char* checkPrizes(const std::vector<std::string_view>& f, CStoredDraw& draw, std::int64_t& pool,
+                        std::vector<std::string>& warnings)
+{
+    bool anyMoney = false;
+    for (std::size_t i = 15; i < 29; ++i) {
+        if (!allDigits(f[i]) || f[i].size() > 18)
+            return "a money field is not a whole number";
+        anyMoney = anyMoney || digitsValue(f[i]) != 0;
+    }
+    const std::int64_t winners = digitsValue(f[17]);
+    const std::int64_t bonus = digitsValue(f[18]);
+    if (winners > 0x7fffffff || bonus > 0x7fffffff)
+        return "jackpot winners or amount too large";
+    pool = digitsValue(f[16]);
+    if (!anyMoney) {
+        warnings.push_back("no prize data (all money fields are 0); jackpot stored as unknown");
+        return nullptr;
+    }
+    if (winners == 0 && bonus > 0)
+        warnings.push_back("0 jackpot winners with a jackpot amount of " + std::to_string(bonus) +
+                           "; taken as published");
+    if (bonus > implausibleJackpot)
+        warnings.push_back("jackpot of " + std::to_string(bonus) +
+                           " per winner looks wrong (above 20000000); taken as published");
+    draw.winner[record::winnerCount] = static_cast<std::int32_t>(winners);
+    draw.winner[record::winnerBonus] = static_cast<std::int32_t>(bonus);
+    draw.source = DrawSource::withPrizes;
+    return nullptr;
+}
+
+const char* checkTextRow(const std::vector<std::string_view>& f, CStoredDraw& draw, std::int64_t& pool,
+                         std::vector<std::string>& warnings)
+{
+    if (f.size() != 29)
+        return "expected 29 fields";
+    std::array<std::int32_t, 6> reds{}, ordered{};
+    for (std::size_t i = 0; i < 6; ++i) {
+        if (f[2 + i].size() > 2 || f[9 + i].size() > 2 || !allDigits(f[2 + i]) || !allDigits(f[9 + i]))
+            return "a red number is not a number";
+        reds[i] = static_cast<std::int32_t>(digitsValue(f[2 + i]));
+        ordered[i] = static_cast<std::int32_t>(digitsValue(f[9 + i]));
+    }
+    if (f[8].size() > 2 || !allDigits(f[8]))
+        return "the blue number is not a number";
+    if (const char* problem = readDrawFields(f[0], f[1], reds, static_cast<std::int32_t>(digitsValue(f[8])), draw, warnings))
+        return problem;
+    std::sort(reds.begin(), reds.end());
+    std::sort(ordered.begin(), ordered.end());
+    if (reds != ordered)
+        return "reds in draw order do not match the sorted reds";
+    return checkPrizes(f, draw, pool, warnings);
+}
+
+// Takes a checked row unless its issue came earlier in the file.
+void takeRow(CHistoryFile& file, std::map<std::int32_t, int>& seen, int line, const CStoredDraw& draw,
+             const std::vector<std::string>& warnings)
+{
+    const auto [it, fresh] = seen.emplace(draw.numbers[record::drawIssue], line);
+    if (!fresh) {
+        file.rejected.push_back({line, "issue already given on line " + std::to_string(it->second)});
+        return;
+    }
+    for (const std::string& warning : warnings)
+        file.warnings.push_back({line, warning});
+    file.rows.push_back({line, draw});
+}
+
+const std::string* stringMember(const CJsonValue& item, const char* name)
+{
+    const CJsonValue* value = item.Member(name);
+    return value && value->kind == CJsonValue::Kind::string ? &value->text : nullptr;
+}
+
+const char* checkJsonRow(const CJsonValue& item, CStoredDraw& draw, std::vector<std::string>& warnings)
+{
+    if (item.kind != CJsonValue::Kind::object)
+        return "a draw is not an object";
+    const std::string* code = stringMember(item, "code");
+    const std::string* red = stringMember(item, "red");
+    const std::string* blue = stringMember(item, "blue");
+    const std::string* date = stringMember(item, "date");
+    if (!code || !red || !blue || !date)
+        return "code, red, blue and date must be texts";
+    std::array<std::int32_t, 6> reds{};
+    std::int32_t blueNumber = 0;
+    if (!parseNumberList(*red, reds.data(), 6))
+        return "red is not six two-digit numbers";
+    if (!parseNumberList(*blue, &blueNumber, 1))
+        return "blue is not a two-digit number";
+    draw.source = DrawSource::numbersOnly;
+    return readDrawFields(*code, *date, reds, blueNumber, draw, warnings);
+}
+
+} // namespace
+
+CHistoryFile readTextHistory(std::string_view text)
+{
+    CHistoryFile file;
+    file.format = "text";
+    std::map<std::int32_t, int> seen;
+    std::int32_t poolDay = 0;
+    int line = 0;
+    while (!text.empty()) {
+        ++line;
+        const std::size_t end = text.find('\n');
+        const std::vector<std::string_view> fields = splitFields(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (fields.empty())
+            continue; // blank lines carry nothing
+        CStoredDraw draw;
+        std::int64_t pool = 0;
+        std::vector<std::string> warnings;
+        if (const char* problem = checkTextRow(fields, draw, pool, warnings)) {
+            file.rejected.push_back({line, problem});
+            continue;
+        }
+        const std::size_t before = file.rows.size();
+        takeRow(file, seen, line, draw, warnings);
+        const std::int32_t day = draw.winner[record::winnerOpenDay];
+        if (file.rows.size() > before && draw.source == DrawSource::withPrizes && day >= poolDay) {
+            poolDay = day;
+            file.pool = CPoolReading{day, pool};
+        }
+    }
+    return file;
+}
+
+CHistoryFile readJsonHistory(std::string_view text)
+{
+    CHistoryFile file;
+    file.format = "JSON";
+    std::string problem;
+    const std::optional<CJsonValue> document = parseJson(text, &problem);
+    if (!document) {
+        file.error = "not valid JSON: " + problem;
+        return file;
+    }
+    const CJsonValue* draws = document->Member("draws");
+    if (!draws || draws->kind != CJsonValue::Kind::array) {
+        file.error = "no \"draws\" list";
+        return file;
+    }
+    std::map<std::int32_t, int> seen;
+    for (const CJsonValue& item : draws->items) {
+        CStoredDraw draw;
+        std::vector<std::string> warnings;
+        if (const char* reason = checkJsonRow(item, draw, warnings)) {
+            file.rejected.push_back({item.line, reason});
+            continue;
+        }
+        takeRow(file, seen, item.line, draw, warnings);
+    }
+    return file;
+}
+
+CHistoryFile readHistory(std::string_view text)
+{
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3); // a byte order mark some editors write
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && text[first] == '{')
+        return readJsonHistory(text);
+    return readTextHistory(text);
+}

@@ -1,0 +1,29 @@
+// `quorvel-dataserver import FILE`: reads a draw history file and merges it into the store in
+// one transaction. Importing the same file again changes nothing; where two files cover a
+// draw, the one with prize data wins, whatever the order of the imports.
+#pragma once
+
+#include "dataserver/DrawStore.h"
+#include "dataserver/HistoryFiles.h"
+
+#include <string>
+#include <string_view>
+
+struct CImportReport {
+    CHistoryFile file; // rows, rejected rows and warnings, with their lines
+    int added = 0;
+    int updated = 0;
+    int unchanged = 0;
+    int kept = 0;        // a better source was already stored
+    bool stored = false; // the merge was committed
+    std::string error;   // why nothing was stored
+};
+
+CImportReport importHistory(CDrawStore& store, std::string_view text);
+
+// Reads the file first; a missing or unreadable file stores nothing.
+CImportReport importHistoryFile(CDrawStore& store, const std::string& path);
+
+// The report as lines for the operator: a summary, then "path:line: rejected: ..." and
+// "path:line: warning: ..." lines.
+std::string describeImport(const CImportReport& report, const std::string& path);

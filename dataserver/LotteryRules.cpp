@@ -1,0 +1,109 @@
+#include "dataserver/LotteryRules.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace {
+
+bool isLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int daysInMonth(int year, int month)
+{
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
+}
+
+} // namespace
+
+bool isRealDay(std::int32_t day)
+{
+    const int year = day / 10000;
+    const int month = day / 100 % 100;
+    const int dom = day % 100;
+    if (year < 1900 || year > 2999 || month < 1 || month > 12)
+        return false;
+    return dom >= 1 && dom <= daysInMonth(year, month);
+}
+
+// Days from civil and back: the proleptic Gregorian calendar counted in 400-year eras.
+std::int64_t dayIndex(std::int32_t day)
+{
+    std::int64_t y = day / 10000;
+    const unsigned m = day / 100 % 100;
+    const unsigned d = day % 100;
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+std::int32_t dayFromIndex(std::int64_t index)
+{
+    index += 719468;
+    const std::int64_t era = (index >= 0 ? index : index - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(index - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
+    return static_cast<std::int32_t>(y * 10000 + m * 100 + d);
+}
+
+int weekdayOfDay(std::int32_t day)
+{
+    const std::int64_t index = dayIndex(day); // 1970-01-01 was a Thursday
+    return static_cast<int>(((index % 7) + 7 + 4) % 7);
+}
+
+bool isDrawWeekday(int weekday)
+{
+    return weekday == 0 || weekday == 2 || weekday == 4;
+}
+
+std::int32_t feedIssue(int year, int n)
+{
+    return (year % 100) * 1000 + n;
+}
+
+const char* numbersProblem(const std::array<std::int32_t, 6>& reds, std::int32_t blue)
+{
+    for (std::int32_t red : reds)
+        if (red < 1 || red > 33)
+            return "red number outside 1..33";
+    std::array<std::int32_t, 6> sorted = reds;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+        return "red numbers repeat";
+    if (blue < 1 || blue > 16)
+        return "blue number outside 1..16";
+    return nullptr;
+}
+
+std::int64_t localDrawTime(std::int32_t day)
+{
+    std::tm local{};
+    local.tm_year = day / 10000 - 1900;
+    local.tm_mon = day / 100 % 100 - 1;
+    local.tm_mday = day % 100;
+    local.tm_hour = 21;
+    local.tm_min = 30;
+    local.tm_isdst = -1;
+    const std::time_t t = std::mktime(&local);
+    return t == static_cast<std::time_t>(-1) ? -1 : static_cast<std::int64_t>(t);
+}
+
+std::int32_t localDayOf(std::int64_t time)
+{
+    const std::time_t t = static_cast<std::time_t>(time);
+    std::tm local{};
+    if (!localtime_r(&t, &local))
+        return 0;
+    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}

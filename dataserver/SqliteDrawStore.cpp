@@ -1,0 +1,411 @@
+#include "dataserver/SqliteDrawStore.h"
+
+#include "dataserver/SqliteStatement.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr const char* schema = R"sql(
+CREATE TABLE IF NOT EXISTS draws (
+  issue INTEGER PRIMARY KEY,
+  red1 INTEGER NOT NULL, red2 INTEGER NOT NULL, red3 INTEGER NOT NULL,
+  red4 INTEGER NOT NULL, red5 INTEGER NOT NULL, red6 INTEGER NOT NULL, blue INTEGER NOT NULL,
+  open_day INTEGER NOT NULL, winners INTEGER NOT NULL, bonus INTEGER NOT NULL, source INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS draws_by_day ON draws (open_day, issue);
+CREATE TABLE IF NOT EXISTS predictions (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, uid INTEGER NOT NULL, predict_day INTEGER NOT NULL,
+  draw INTEGER NOT NULL, red1 INTEGER NOT NULL, red2 INTEGER NOT NULL, red3 INTEGER NOT NULL,
+  red4 INTEGER NOT NULL, red5 INTEGER NOT NULL, red6 INTEGER NOT NULL, blue INTEGER NOT NULL,
+  received_at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS predictions_by_uid ON predictions (uid, id);
+CREATE TABLE IF NOT EXISTS notices (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, build INTEGER NOT NULL, msg TEXT NOT NULL, url TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value INTEGER NOT NULL);
+)sql";
+
+constexpr const char* drawColumns =
+    "issue, red1, red2, red3, red4, red5, red6, blue, open_day, winners, bonus, source";
+
+void reportError(const char* operation, const std::exception& error)
+{
+    std::fprintf(stderr, "quorvel-dataserver: database %s failed: %s\n", operation, error.what());
+}
+
+CStoredDraw readDraw(const CSqliteStatement& row)
+{
+    CStoredDraw draw;
+    for (int i = 0; i < 8; ++i)
+        draw.numbers[i] = row.Int32(i);
+    draw.winner = {draw.numbers[0], row.Int32(9), row.Int32(10), row.Int32(8)};
+    draw.source = static_cast<DrawSource>(row.Int32(11));
+    return draw;
+}
+
+void bindDraw(CSqliteStatement& statement, const CStoredDraw& draw)
+{
+    for (int i = 0; i < 8; ++i)
+        statement.Bind(draw.numbers[i]);
+    statement.Bind(draw.winner[record::winnerOpenDay])
+        .Bind(draw.winner[record::winnerCount])
+        .Bind(draw.winner[record::winnerBonus])
+        .Bind(static_cast<std::int64_t>(draw.source));
+}
+
+bool sameDraw(const CStoredDraw& a, const CStoredDraw& b)
+{
+    return a.numbers == b.numbers && a.winner == b.winner && a.source == b.source;
+}
+
+std::int64_t setting(sqlite3* db, const char* name)
+{
+    CSqliteStatement select(db, "SELECT value FROM settings WHERE name = ?");
+    select.Bind(name);
+    return select.Step() ? select.Int(0) : 0;
+}
+
+void setSetting(sqlite3* db, const char* name, std::int64_t value)
+{
+    CSqliteStatement upsert(db, "INSERT INTO settings (name, value) VALUES (?, ?) "
+                                "ON CONFLICT (name) DO UPDATE SET value = excluded.value");
+    upsert.Bind(name).Bind(value).Step();
+}
+
+std::int64_t countOf(sqlite3* db, const char* sql)
+{
+    CSqliteStatement count(db, sql);
+    return count.Step() ? count.Int(0) : 0;
+}
+
+// Runs `work` inside one transaction; rolls back and reports on any error.
+bool inTransaction(sqlite3* db, const char* begin, const char* operation, const std::function<bool()>& work)
+{
+    try {
+        execSql(db, begin);
+        try {
+            if (!work()) {
+                execSql(db, "ROLLBACK");
+                return false;
+            }
+            execSql(db, "COMMIT");
+            return true;
+        } catch (...) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    } catch (const std::exception& error) {
+        reportError(operation, error);
+        return false;
+    }
+}
+
+void insertDraws(sqlite3* db, const std::vector<CStoredDraw>& rows, const char* verb)
+{
+    CSqliteStatement insert(db, std::string(verb) + " INTO draws (" + drawColumns +
+                                    ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (const CStoredDraw& row : rows) {
+        bindDraw(insert, row);
+        insert.Step();
+        insert.Reset();
+    }
+}
+
+// Real results replace a sample history whole.
+void leaveSampleMode(sqlite3* db)
+{
+    if (setting(db, "sample") == 0)
+        return;
+    execSql(db, "DELETE FROM draws");
+    setSetting(db, "sample", 0);
+    setSetting(db, "prize_pool", 0);
+}
+
+MergeOutcome mergeRow(sqlite3* db, const CStoredDraw& row, CStoredDraw& before)
+{
+    CSqliteStatement select(db, std::string("SELECT ") + drawColumns + " FROM draws WHERE issue = ?");
+    select.Bind(row.numbers[record::drawIssue]);
+    if (!select.Step()) {
+        insertDraws(db, {row}, "INSERT");
+        return MergeOutcome::added;
+    }
+    before = readDraw(select);
+    if (row.source < before.source)
+        return MergeOutcome::kept;
+    if (sameDraw(row, before))
+        return MergeOutcome::unchanged;
+    insertDraws(db, {row}, "REPLACE");
+    return MergeOutcome::updated;
+}
+
+} // namespace
+
+class CSqliteDrawStore::CLease {
+public:
+    explicit CLease(CSqliteDrawStore& store) : store(store), db(store.Acquire()) {}
+    ~CLease()
+    {
+        if (db)
+            store.Release(db);
+    }
+    CLease(const CLease&) = delete;
+    CLease& operator=(const CLease&) = delete;
+    sqlite3* get() const { return db; }
+
+private:
+    CSqliteDrawStore& store;
+    sqlite3* db;
+};
+
+CSqliteDrawStore::CSqliteDrawStore(std::string path) : path(std::move(path)) {}
+
+CSqliteDrawStore::~CSqliteDrawStore()
+{
+    for (sqlite3* db : idle)
+        sqlite3_close(db);
+}
+
+std::unique_ptr<CSqliteDrawStore> CSqliteDrawStore::Open(const std::string& path, std::string* problem)
+{
+    std::unique_ptr<CSqliteDrawStore> store(new CSqliteDrawStore(path));
+    sqlite3* db = store->Connect(problem);
+    if (!db)
+        return nullptr;
+    try {
+        execSql(db, "PRAGMA journal_mode = WAL");
+        execSql(db, "BEGIN IMMEDIATE");
+        execSql(db, schema);
+        execSql(db, "COMMIT");
+    } catch (const std::exception& error) {
+        if (problem)
+            *problem = error.what();
+        sqlite3_close(db);
+        return nullptr;
+    }
+    store->Release(db);
+    return store;
+}
+
+sqlite3* CSqliteDrawStore::Connect(std::string* problem)
+{
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        if (problem)
+            *problem = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    return db;
+}
+
+sqlite3* CSqliteDrawStore::Acquire()
+{
+    {
+        std::lock_guard<std::mutex> lock(idleMutex);
+        if (!idle.empty()) {
+            sqlite3* db = idle.back();
+            idle.pop_back();
+            return db;
+        }
+    }
+    std::string problem;
+    sqlite3* db = Connect(&problem);
+    if (!db)
+        std::fprintf(stderr, "quorvel-dataserver: cannot open the database: %s\n", problem.c_str());
+    return db;
+}
+
+void CSqliteDrawStore::Release(sqlite3* db)
+{
+    std::lock_guard<std::mutex> lock(idleMutex);
+    if (idle.size() < 32) {
+        idle.push_back(db);
+        return;
+    }
+    sqlite3_close(db);
+}
+
+std::optional<CFeedSnapshot> CSqliteDrawStore::ReadFeed(std::int32_t uid, int drawLimit)
+{
+    CLease lease(*this);
+    if (!lease.get())
+        return std::nullopt;
+    sqlite3* db = lease.get();
+    CFeedSnapshot feed;
+    const bool ok = inTransaction(db, "BEGIN", "read", [&] {
+        CSqliteStatement draws(db, std::string("SELECT ") + drawColumns +
+                                       " FROM draws ORDER BY open_day DESC, issue DESC LIMIT ?");
+        draws.Bind(drawLimit);
+        while (draws.Step())
+            feed.draws.push_back(readDraw(draws));
+        CSqliteStatement predictions(db, "SELECT predict_day, draw, red1, red2, red3, red4, red5, red6, blue "
+                                         "FROM predictions WHERE uid = ? ORDER BY id");
+        predictions.Bind(uid);
+        while (predictions.Step()) {
+            PredictionRecord& p = feed.predictions.emplace_back();
+            for (int i = 0; i < 9; ++i)
+                p[i] = predictions.Int32(i);
+        }
+        CSqliteStatement notices(db, "SELECT id, build, msg, url FROM notices ORDER BY id");
+        while (notices.Step())
+            feed.notices.push_back({notices.Int(0), notices.Int32(1), notices.Text(2), notices.Text(3)});
+        feed.prizePool = setting(db, "prize_pool");
+        feed.sample = setting(db, "sample") != 0;
+        return true;
+    });
+    return ok ? std::optional<CFeedSnapshot>(std::move(feed)) : std::nullopt;
+}
+
+std::optional<CStoreStatus> CSqliteDrawStore::Status()
+{
+    CLease lease(*this);
+    if (!lease.get())
+        return std::nullopt;
+    sqlite3* db = lease.get();
+    CStoreStatus status;
+    const bool ok = inTransaction(db, "BEGIN", "read", [&] {
+        status.draws = countOf(db, "SELECT COUNT(*) FROM draws");
+        status.predictions = countOf(db, "SELECT COUNT(*) FROM predictions");
+        CSqliteStatement newest(db, "SELECT issue, open_day FROM draws ORDER BY open_day DESC, issue DESC LIMIT 1");
+        if (newest.Step()) {
+            status.newestIssue = newest.Int32(0);
+            status.newestDay = newest.Int32(1);
+        }
+        status.prizePool = setting(db, "prize_pool");
+        status.sample = setting(db, "sample") != 0;
+        return true;
+    });
+    return ok ? std::optional<CStoreStatus>(status) : std::nullopt;
+}
+
+std::optional<std::vector<CNotice>> CSqliteDrawStore::Notices()
+{
+    std::optional<CFeedSnapshot> feed = ReadFeed(0, 0);
+    if (!feed)
+        return std::nullopt;
+    return std::move(feed->notices);
+}
+
+bool CSqliteDrawStore::AddPredictions(const CUploadForm& form, std::int64_t receivedAt)
+{
+    CLease lease(*this);
+    if (!lease.get())
+        return false;
+    sqlite3* db = lease.get();
+    std::lock_guard<std::mutex> writer(writeMutex);
+    return inTransaction(db, "BEGIN IMMEDIATE", "upload", [&] {
+        CSqliteStatement insert(db, "INSERT INTO predictions (uid, predict_day, draw, red1, red2, red3, red4, "
+                                    "red5, red6, blue, received_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        for (const auto& entry : form.entries) {
+            insert.Bind(form.uid).Bind(form.day).Bind(form.draw);
+            for (std::int32_t number : entry)
+                insert.Bind(number);
+            insert.Bind(receivedAt).Step();
+            insert.Reset();
+        }
+        return true;
+    });
+}
+
+std::optional<CMergeResult> CSqliteDrawStore::MergeDraws(const std::vector<CStoredDraw>& rows,
+                                                         std::optional<CPoolReading> pool)
+{
+    CLease lease(*this);
+    if (!lease.get())
+        return std::nullopt;
+    sqlite3* db = lease.get();
+    std::lock_guard<std::mutex> writer(writeMutex);
+    CMergeResult result;
+    const bool ok = inTransaction(db, "BEGIN IMMEDIATE", "import", [&] {
+        leaveSampleMode(db);
+        for (const CStoredDraw& row : rows) {
+            CStoredDraw& before = result.before.emplace_back();
+            result.outcomes.push_back(mergeRow(db, row, before));
+        }
+        if (pool && countOf(db, "SELECT COALESCE(MAX(open_day), 0) FROM draws") <= pool->day)
+            setSetting(db, "prize_pool", pool->yuan);
+        return true;
+    });
+    return ok ? std::optional<CMergeResult>(std::move(result)) : std::nullopt;
+}
+
+bool CSqliteDrawStore::SetPrizePool(std::int64_t yuan)
+{
+    CLease lease(*this);
+    if (!lease.get())
+        return false;
+    std::lock_guard<std::mutex> writer(writeMutex);
+    return inTransaction(lease.get(), "BEGIN IMMEDIATE", "set pool", [&] {
+        setSetting(lease.get(), "prize_pool", yuan);
+        return true;
+    });
+}
+
+std::optional<std::int64_t> CSqliteDrawStore::AddNotice(const CNotice& notice)
+{
+    CLease lease(*this);
+    if (!lease.get())
+        return std::nullopt;
+    sqlite3* db = lease.get();
+    std::lock_guard<std::mutex> writer(writeMutex);
+    std::int64_t id = 0;
+    const bool ok = inTransaction(db, "BEGIN IMMEDIATE", "add notice", [&] {
+        CSqliteStatement insert(db, "INSERT INTO notices (build, msg, url) VALUES (?, ?, ?)");
+        insert.Bind(notice.build).Bind(notice.msg).Bind(notice.url).Step();
+        id = sqlite3_last_insert_rowid(db);
+        return true;
+    });
+    return ok ? std::optional<std::int64_t>(id) : std::nullopt;
+}
+
+bool CSqliteDrawStore::RemoveNotice(std::int64_t id)
+{
+    CLease lease(*this);
+    if (!lease.get())
+        return false;
+    sqlite3* db = lease.get();
+    std::lock_guard<std::mutex> writer(writeMutex);
+    return inTransaction(db, "BEGIN IMMEDIATE", "remove notice", [&] {
+        CSqliteStatement remove(db, "DELETE FROM notices WHERE id = ?");
+        remove.Bind(id).Step();
+        return sqlite3_changes(db) > 0;
+    });
+}
+
+bool CSqliteDrawStore::FillSample(const std::vector<CStoredDraw>& rows, std::int64_t pool)
+{
+    CLease lease(*this);
+    if (!lease.get())
+        return false;
+    sqlite3* db = lease.get();
+    std::lock_guard<std::mutex> writer(writeMutex);
+    return inTransaction(db, "BEGIN IMMEDIATE", "sample history", [&] {
+        if (countOf(db, "SELECT COUNT(*) FROM draws") > 0)
+            return false;
+        insertDraws(db, rows, "INSERT");
+        setSetting(db, "sample", 1);
+        setSetting(db, "prize_pool", pool);
+        return true;
+    });
+}
+
+bool CSqliteDrawStore::ExtendSample(const std::vector<CStoredDraw>& rows, std::int64_t pool)
+{
+    CLease lease(*this);
+    if (!lease.get())
+        return false;
+    sqlite3* db = lease.get();
+    std::lock_guard<std::mutex> writer(writeMutex);
+    return inTransaction(db, "BEGIN IMMEDIATE", "sample history", [&] {
+        if (setting(db, "sample") == 0)
+            return false;
+        insertDraws(db, rows, "INSERT OR IGNORE");
+        setSetting(db, "prize_pool", pool);
+        return true;
+    });
+}

@@ -1,0 +1,44 @@
+// The draw store over one SQLite file in WAL mode: readers never wait for the writer, writes
+// from this process are serialised, and a busy timeout covers other processes (an import run
+// from the command line while the server is up).
+#pragma once
+
+#include "dataserver/DrawStore.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+class CSqliteDrawStore : public CDrawStore {
+public:
+    // Opens or creates the database and its tables; nothing when that fails (reason in `problem`).
+    static std::unique_ptr<CSqliteDrawStore> Open(const std::string& path, std::string* problem = nullptr);
+    ~CSqliteDrawStore() override;
+
+    std::optional<CFeedSnapshot> ReadFeed(std::int32_t uid, int drawLimit) override;
+    std::optional<CStoreStatus> Status() override;
+    std::optional<std::vector<CNotice>> Notices() override;
+    bool AddPredictions(const CUploadForm& form, std::int64_t receivedAt) override;
+    std::optional<CMergeResult> MergeDraws(const std::vector<CStoredDraw>& rows,
+                                           std::optional<CPoolReading> pool) override;
+    bool SetPrizePool(std::int64_t yuan) override;
+    std::optional<std::int64_t> AddNotice(const CNotice& notice) override;
+    bool RemoveNotice(std::int64_t id) override;
+    bool FillSample(const std::vector<CStoredDraw>& rows, std::int64_t pool) override;
+    bool ExtendSample(const std::vector<CStoredDraw>& rows, std::int64_t pool) override;
+
+private:
+    class CLease;
+    explicit CSqliteDrawStore(std::string path);
+    sqlite3* Connect(std::string* problem);
+    sqlite3* Acquire();
+    void Release(sqlite3* db);
+
+    std::string path;
+    std::mutex idleMutex;
+    std::vector<sqlite3*> idle; // open connections not in use; one thread uses one at a time
+    std::mutex writeMutex;      // one writer at a time within this process
+};

@@ -1,0 +1,207 @@
+#include "dataserver/StoreCommands.h"
+
+#include "dataserver/FeedDocument.h"
+#include "dataserver/HistoryFiles.h"
+#include "dataserver/HistoryImport.h"
+
+#include <limits>
+
+namespace {
+
+bool parseInteger(const std::string& text, std::int64_t low, std::int64_t high, std::int64_t& value)
+{
+    if (text.empty() || text.size() > 18)
+        return false;
+    const bool negative = text[0] == '-';
+    if (text.size() == 1u + negative || text.find_first_not_of("0123456789", negative) != std::string::npos)
+        return false;
+    value = std::stoll(text);
+    return value >= low && value <= high;
+}
+
+int importFiles(CDrawStore& store, const std::vector<std::string>& files, std::ostream& out, std::ostream& err)
+{
+    if (files.empty()) {
+        err << "import needs at least one file\n";
+        return 2;
+    }
+    int status = 0;
+    for (const std::string& file : files) {
+        const CImportReport report = importHistoryFile(store, file);
+        (report.stored ? out : err) << describeImport(report, file);
+        if (!report.stored)
+            status = 1;
+        else if (!report.file.rejected.empty() && status == 0)
+            status = 3;
+    }
+    return status;
+}
+
+int addDraw(CDrawStore& store, const std::vector<std::string>& a, std::ostream& out, std::ostream& err)
+{
+    if (a.size() != 9 && a.size() != 11) {
+        err << "add-draw needs ISSUE DATE R1 R2 R3 R4 R5 R6 BLUE [WINNERS JACKPOT]\n";
+        return 2;
+    }
+    std::array<std::int32_t, 6> reds{};
+    std::int64_t number = 0;
+    for (std::size_t i = 0; i < 7; ++i) {
+        if (!parseInteger(a[2 + i], 0, 99, number)) {
+            err << "add-draw: " << a[2 + i] << " is not a ball number\n";
+            return 2;
+        }
+        if (i < 6)
+            reds[i] = static_cast<std::int32_t>(number);
+    }
+    CStoredDraw draw;
+    std::vector<std::string> warnings;
+    if (const char* problem = readDrawFields(a[0], a[1], reds, static_cast<std::int32_t>(number), draw, warnings)) {
+        err << "add-draw: " << problem << '\n';
+        return 1;
+    }
+    if (a.size() == 11) {
+        std::int64_t winners = 0, bonus = 0;
+        if (!parseInteger(a[9], 0, 1000000, winners) || !parseInteger(a[10], 0, 0x7fffffff, bonus)) {
+            err << "add-draw: WINNERS and JACKPOT must be whole numbers\n";
+            return 2;
+        }
+        draw.winner[record::winnerCount] = static_cast<std::int32_t>(winners);
+        draw.winner[record::winnerBonus] = static_cast<std::int32_t>(bonus);
+    }
+    draw.source = DrawSource::operatorEntry;
+    for (const std::string& warning : warnings)
+        err << "add-draw: warning: " << warning << '\n';
+    const std::optional<CMergeResult> result = store.MergeDraws({draw}, std::nullopt);
+    if (!result) {
+        err << "add-draw: the database refused the draw\n";
+        return 1;
+    }
+    out << "draw " << draw.numbers[0] << (result->outcomes[0] == MergeOutcome::added ? " added\n" : " stored\n");
+    return 0;
+}
+
+int setPool(CDrawStore& store, const std::vector<std::string>& a, std::ostream& out, std::ostream& err)
+{
+    std::int64_t yuan = 0;
+    if (a.size() != 1 || !parseInteger(a[0], 0, std::numeric_limits<std::int64_t>::max(), yuan)) {
+        err << "set-pool needs the pool in whole yuan\n";
+        return 2;
+    }
+    if (!store.SetPrizePool(yuan)) {
+        err << "set-pool: the database refused it\n";
+        return 1;
+    }
+    out << "prize pool set to " << yuan << " yuan\n";
+    return 0;
+}
+
+int addNotice(CDrawStore& store, const std::vector<std::string>& a, std::ostream& out, std::ostream& err)
+{
+    std::int64_t build = 0;
+    if (a.size() != 3 || !parseInteger(a[0], 1, 0x7fffffff, build)) {
+        err << "add-notice needs BUILD MESSAGE URL\n";
+        return 2;
+    }
+    CNotice notice{0, static_cast<std::int32_t>(build), a[1], a[2]};
+    if (notice.msg.empty() || notice.msg.size() > 500 || repairUtf8(notice.msg) != notice.msg) {
+        err << "add-notice: the message must be UTF-8 text of at most 500 bytes\n";
+        return 1;
+    }
+    if (!isAcceptableNoticeUrl(notice.url)) {
+        err << "add-notice: the link must be an http or https address without spaces\n";
+        return 1;
+    }
+    const std::optional<std::int64_t> id = store.AddNotice(notice);
+    if (!id) {
+        err << "add-notice: the database refused it\n";
+        return 1;
+    }
+    out << "notice " << *id << " added\n";
+    return 0;
+}
+
+int removeNotice(CDrawStore& store, const std::vector<std::string>& a, std::ostream& out, std::ostream& err)
+{
+    std::int64_t id = 0;
+    if (a.size() != 1 || !parseInteger(a[0], 1, std::numeric_limits<std::int64_t>::max(), id)) {
+        err << "remove-notice needs the notice's id (see list-notices)\n";
+        return 2;
+    }
+    if (!store.RemoveNotice(id)) {
+        err << "remove-notice: no notice " << id << '\n';
+        return 1;
+    }
+    out << "notice " << id << " removed\n";
+    return 0;
+}
+
+int listNotices(CDrawStore& store, std::ostream& out, std::ostream& err)
+{
+    const std::optional<std::vector<CNotice>> notices = store.Notices();
+    if (!notices) {
+        err << "list-notices: the database cannot be read\n";
+        return 1;
+    }
+    for (const CNotice& notice : *notices)
+        out << notice.id << '\t' << notice.build << '\t' << notice.msg << '\t' << notice.url << '\n';
+    return 0;
+}
+
+int showStatus(CDrawStore& store, std::ostream& out, std::ostream& err)
+{
+    const std::optional<CStoreStatus> status = store.Status();
+    if (!status) {
+        err << "status: the database cannot be read\n";
+        return 1;
+    }
+    out << "draws: " << status->draws << (status->sample ? " (sample data)" : "") << '\n';
+    if (status->draws > 0)
+        out << "newest: " << status->newestIssue << " on " << status->newestDay << '\n';
+    out << "prize pool: " << status->prizePool << " yuan\npredictions: " << status->predictions << '\n';
+    return 0;
+}
+
+} // namespace
+
+bool isStoreCommand(const std::string& command)
+{
+    for (const char* name : {"import", "add-draw", "set-pool", "add-notice", "remove-notice", "list-notices", "status"})
+        if (command == name)
+            return true;
+    return false;
+}
+
+bool isAcceptableNoticeUrl(const std::string& url)
+{
+    if (url.size() > 1000 || (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0))
+        return false;
+    for (char c : url)
+        if (c <= ' ' || c > '~')
+            return false;
+    return true;
+}
+
+int runStoreCommand(CDrawStore& store, const std::string& command, const std::vector<std::string>& arguments,
+                    std::ostream& out, std::ostream& err)
+{
+    if (command == "import")
+        return importFiles(store, arguments, out, err);
+    if (command == "add-draw")
+        return addDraw(store, arguments, out, err);
+    if (command == "set-pool")
+        return setPool(store, arguments, out, err);
+    if (command == "add-notice")
+        return addNotice(store, arguments, out, err);
+    if (command == "remove-notice")
+        return removeNotice(store, arguments, out, err);
+    if (!arguments.empty()) {
+        err << command << " takes no arguments\n";
+        return 2;
+    }
+    if (command == "list-notices")
+        return listNotices(store, out, err);
+    if (command == "status")
+        return showStatus(store, out, err);
+    err << "unknown command " << command << '\n';
+    return 2;
+}

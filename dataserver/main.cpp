@@ -1,0 +1,90 @@
+// quorvel-dataserver: the data server's entry point. Serves until SIGINT or SIGTERM, or runs
+// one operator command against the database.
+#include "dataserver/CommandLine.h"
+#include "dataserver/DataService.h"
+#include "dataserver/SqliteDrawStore.h"
+#include "dataserver/StoreCommands.h"
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <pthread.h>
+#include <thread>
+
+namespace {
+
+// Every thread is started with SIGINT and SIGTERM blocked; one thread waits for them and stops
+// the server, so no signal handler ever runs inside the server's code.
+sigset_t stopSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+int serve(CDrawStore& store, const CCommandLine& line)
+{
+    CDataService service(store, [] { return static_cast<std::int64_t>(std::time(nullptr)); }, line.publicUrl,
+                         line.threads);
+    if (!service.PrepareStore()) {
+        std::fprintf(stderr, "quorvel-dataserver: the database cannot be read\n");
+        return 1;
+    }
+    const int port = service.Bind(line.listen, line.port);
+    if (port < 0) {
+        std::fprintf(stderr, "quorvel-dataserver: cannot listen on %s port %d\n", line.listen.c_str(), line.port);
+        return 1;
+    }
+    std::fprintf(stderr, "quorvel-dataserver: listening on %s port %d\n", line.listen.c_str(), port);
+    const sigset_t set = stopSignals();
+    std::thread waiter([&service, set] {
+        int signal = 0;
+        sigwait(&set, &signal);
+        std::fprintf(stderr, "quorvel-dataserver: stopping\n");
+        service.Stop();
+    });
+    const bool served = service.Run();
+    // Run also ends on its own when listening fails; wake the waiter so it can be joined.
+    pthread_kill(waiter.native_handle(), SIGTERM);
+    waiter.join();
+    return served ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const sigset_t set = stopSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+
+    const CCommandLine line = parseCommandLine(argc, argv);
+    if (line.help) {
+        std::cout << usageText();
+        return 0;
+    }
+    if (!line.error.empty()) {
+        std::cerr << "quorvel-dataserver: " << line.error << "\nTry quorvel-dataserver --help\n";
+        return 2;
+    }
+    if (line.command != "serve" && !isStoreCommand(line.command)) {
+        std::cerr << "quorvel-dataserver: unknown command " << line.command << "\nTry quorvel-dataserver --help\n";
+        return 2;
+    }
+    const std::string path = line.database.empty() ? defaultDatabasePath() : line.database;
+    std::string problem;
+    if (path.empty() || !createParentFolders(path, &problem)) {
+        std::cerr << "quorvel-dataserver: no place for the database " << problem << "; use --database FILE\n";
+        return 1;
+    }
+    const std::unique_ptr<CSqliteDrawStore> store = CSqliteDrawStore::Open(path, &problem);
+    if (!store) {
+        std::cerr << "quorvel-dataserver: cannot open " << path << ": " << problem << '\n';
+        return 1;
+    }
+    if (line.command == "serve")
+        return serve(*store, line);
+    return runStoreCommand(*store, line.command, line.arguments, std::cout, std::cerr);
+}
