@@ -88,7 +88,8 @@ std::optional<DrawScores> scoreNextDraw(const std::vector<DrawRecord>& draws, CP
                                      predictor::patternSize);
     if (!ann)
         return std::nullopt;
-    fann_train_data* data = fann_create_train(predictor::pairCount, predictor::patternSize, predictor::patternSize);
+    fann_train_data* data =
+        fann_create_train(predictor::pairCount, predictor::patternSize, predictor::patternSize);
     if (!data) {
         fann_destroy(ann);
         return std::nullopt;

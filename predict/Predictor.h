@@ -12,8 +12,8 @@
 #include <vector>
 
 namespace predictor {
-inline constexpr int redCount = 33;                    // red r sits at position r - 1
-inline constexpr int blueCount = 16;                   // blue b sits at position 33 + b - 1
+inline constexpr int redCount = 33;                      // red r sits at position r - 1
+inline constexpr int blueCount = 16;                     // blue b sits at position 33 + b - 1
 inline constexpr int patternSize = redCount + blueCount; // 49
 inline constexpr int pairCount = 36;
 inline constexpr std::size_t drawsPerPass = pairCount + 1; // 37: only the newest draws count

@@ -86,8 +86,8 @@ CRound runRound(const std::vector<DrawRecord>& draws, unsigned int seed, std::si
             const CReferencePass bare = runReferencePass(draws, false);
             round.barePassMs.push_back(msSince(start));
             const std::size_t index = firstPass + static_cast<std::size_t>(pass);
-            round.sameTraining = round.sameTraining && index < requestScores.size() &&
-                                 requestScores[index] == bare.scores;
+            round.sameTraining =
+                round.sameTraining && index < requestScores.size() && requestScores[index] == bare.scores;
         }
     }
     {
@@ -119,7 +119,8 @@ int main(int argc, char** argv)
     std::vector<double> requestMs, ourPassMs, barePassMs, epochs;
     bool sameTraining = true;
     for (int r = 0; r < rounds; ++r) {
-        const CRound round = runRound(draws, 1000u + 10u * static_cast<unsigned int>(r), requestScores.size());
+        const CRound round =
+            runRound(draws, 1000u + 10u * static_cast<unsigned int>(r), requestScores.size());
         std::printf("  round %d: request %8.1f ms, bare passes %8.1f ms, epochs", r + 1, round.requestMs,
                     sum(round.barePassMs));
         for (double e : round.epochs)
@@ -134,10 +135,12 @@ int main(int argc, char** argv)
 
     const CSpread request = spreadOf(requestMs), ours = spreadOf(ourPassMs), bare = spreadOf(barePassMs),
                   epoch = spreadOf(epochs);
-    std::printf("request time          median %8.1f ms  (%.1f .. %.1f)\n", request.median, request.low, request.high);
+    std::printf("request time          median %8.1f ms  (%.1f .. %.1f)\n", request.median, request.low,
+                request.high);
     std::printf("pass in the request   median %8.1f ms  (%.1f .. %.1f)\n", ours.median, ours.low, ours.high);
     std::printf("bare library pass     median %8.1f ms  (%.1f .. %.1f)\n", bare.median, bare.low, bare.high);
-    std::printf("epochs per pass       median %8.0f     (%.0f .. %.0f)\n", epoch.median, epoch.low, epoch.high);
+    std::printf("epochs per pass       median %8.0f     (%.0f .. %.0f)\n", epoch.median, epoch.low,
+                epoch.high);
     std::printf("time per epoch                %8.3f ms\n", sum(barePassMs) / sum(epochs));
     std::printf("same networks trained: %s\n", sameTraining ? "yes" : "NO (figures not comparable)");
     std::printf("overhead: requests %.4f x the bare passes (%+.2f%%), passes alone %+.2f%%\n",

@@ -28,6 +28,7 @@ struct CSelectionCase {
 
 const fann_type notANumber = std::nanf("");
 
+// clang-format off
 const CSelectionCase selectionCases[] = {
     {"reds stored ascending, not in score order", -0.5f, -0.5f,
      {{false, 31, 0.9f}, {false, 7, 0.8f}, {false, 25, 0.7f}, {false, 12, 0.6f}, {false, 19, 0.5f},
@@ -51,6 +52,7 @@ const CSelectionCase selectionCases[] = {
       {false, 32, 0.5f}, {false, 33, 0.5f}, {true, 1, notANumber}, {true, 2, 0.3f}},
      std::array<std::int32_t, 6>{28, 29, 30, 31, 32, 33}, 2},
 };
+// clang-format on
 
 DrawScores scoresOf(const CSelectionCase& c)
 {

@@ -29,7 +29,8 @@ struct CWindowCase {
 // The window slides with the append by one row; it never jumps to the end and never grows past
 // ten rows.
 const CWindowCase windowCases[] = {
-    {10, 0, 10, 1, 11}, {4, 0, 4, 0, 5}, {15, 2, 12, 3, 13}, {0, 0, 0, 0, 1}, {9, 0, 9, 0, 10}, {25, 15, 25, 16, 26},
+    {10, 0, 10, 1, 11}, {4, 0, 4, 0, 5},  {15, 2, 12, 3, 13},
+    {0, 0, 0, 0, 1},    {9, 0, 9, 0, 10}, {25, 15, 25, 16, 26},
 };
 
 TEST_F(PredictionRecords, AppendMovesTheHistoryWindow)

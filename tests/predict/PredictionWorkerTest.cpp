@@ -1,5 +1,5 @@
-#include "predict/PredictionRequests.h"
 #include "predict/PredictionWorker.h"
+#include "predict/PredictionRequests.h"
 
 #include "DrawHistory.h"
 #include "UploadServer.h"
@@ -134,8 +134,8 @@ std::string expectedBody(std::int32_t day, const std::vector<PredictionRecord>& 
     std::snprintf(text, sizeof text, "day=%d&uid=%d&draw=%d&exports=", day, uid, AppState.nextDraw);
     std::string body = text;
     for (const PredictionRecord& r : records) {
-        std::snprintf(text, sizeof text, "%02d,%02d,%02d,%02d,%02d,%02d,%02d|", r[2], r[3], r[4], r[5], r[6], r[7],
-                      r[8]);
+        std::snprintf(text, sizeof text, "%02d,%02d,%02d,%02d,%02d,%02d,%02d|", r[2], r[3], r[4], r[5], r[6],
+                      r[7], r[8]);
         body += text;
     }
     return body;
@@ -170,12 +170,16 @@ protected:
         uid = 0;
     }
 
-    void WaitForWorkersToEnd() { ASSERT_TRUE(eventually([] { return liveWorkerCount() == 0; })); }
+    void WaitForWorkersToEnd()
+    {
+        ASSERT_TRUE(eventually([] { return liveWorkerCount() == 0; }));
+    }
 };
 
 TEST_F(PredictionWorker, FiveRecordsAppendedOneByOneThenOneUpload)
 {
-    AppState.predictions = {CScriptedPasses::RecordOf(9, 20240101, 24100), CScriptedPasses::RecordOf(8, 20240101, 24100)};
+    AppState.predictions = {CScriptedPasses::RecordOf(9, 20240101, 24100),
+                            CScriptedPasses::RecordOf(8, 20240101, 24100)};
     AppState.historyEnd = 2;
     const std::int32_t dayBefore = predictionDay();
 
@@ -235,7 +239,8 @@ TEST_F(PredictionWorker, AStartDuringASlowUploadPredictsAtOnce)
     const std::int32_t day = records[0][record::predictionDay];
     const std::vector<PredictionRecord> first(records.begin(), records.begin() + 5);
     const std::vector<PredictionRecord> second(records.begin() + 5, records.end());
-    EXPECT_EQ(server.Bodies(), (std::vector<std::string>{expectedBody(day, first), expectedBody(day, second)}));
+    EXPECT_EQ(server.Bodies(),
+              (std::vector<std::string>{expectedBody(day, first), expectedBody(day, second)}));
     EXPECT_EQ(AppState.historyFirst, 0);
     EXPECT_EQ(AppState.historyEnd, 10);
 }

@@ -12,8 +12,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct CChildEnd {
-    std::string output;        // stdout and stderr
-    int exitCode = -1;         // -1 when it had to be killed or did not exit normally
+    std::string output;          // stdout and stderr
+    int exitCode = -1;           // -1 when it had to be killed or did not exit normally
     double secondsAfterLine = 0; // from its first output line to its end
 };
 
@@ -30,14 +30,16 @@ CChildEnd runHelper(const char* mode, std::chrono::seconds limit)
         dup2(pipeFds[1], STDERR_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);
-        execl(QUORVEL_BIN_DIR "/quorvel_predict_shutdown_helper", "quorvel_predict_shutdown_helper", mode, nullptr);
+        execl(QUORVEL_BIN_DIR "/quorvel_predict_shutdown_helper", "quorvel_predict_shutdown_helper", mode,
+              nullptr);
         _exit(127);
     }
     close(pipeFds[1]);
     const Clock::time_point deadline = Clock::now() + limit;
     Clock::time_point lineAt{};
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         pollfd wait{pipeFds[0], POLLIN, 0};
         if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0) {
             kill(child, SIGKILL);

@@ -17,14 +17,15 @@ class CUploadServer {
 public:
     CUploadServer()
     {
-        server.Post("/Post/post_exports2", [this](const httplib::Request& request, httplib::Response& response) {
-            std::unique_lock<std::mutex> lock(mutex);
-            bodies.push_back(request.body);
-            contentTypes.push_back(request.get_header_value("Content-Type"));
-            changed.notify_all();
-            changed.wait(lock, [this] { return !holding; });
-            response.set_content("ok", "text/plain");
-        });
+        server.Post("/Post/post_exports2",
+                    [this](const httplib::Request& request, httplib::Response& response) {
+                        std::unique_lock<std::mutex> lock(mutex);
+                        bodies.push_back(request.body);
+                        contentTypes.push_back(request.get_header_value("Content-Type"));
+                        changed.notify_all();
+                        changed.wait(lock, [this] { return !holding; });
+                        response.set_content("ok", "text/plain");
+                    });
     }
     ~CUploadServer()
     {
@@ -37,7 +38,8 @@ public:
     // Serves on its own thread. Proxy variables of the machine would route 127.0.0.1 elsewhere.
     void Start()
     {
-        for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        for (const char* name :
+             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             unsetenv(name);
         port = server.bind_to_any_port("127.0.0.1");
         if (port <= 0)
