@@ -1,0 +1,128 @@
+#include "frames/PredictionOutput.h"
+
+#include <cstdio>
+#include <cwchar>
+
+namespace {
+using namespace record;
+
+constexpr const wchar_t* kConfirmPath = L"/shuangseqiu/confirm.html?n=ssq&tid=875&multi=1";
+constexpr const wchar_t* kPlayCode = L"001-00-01";
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+} // namespace
+
+std::vector<PredictionRecord> predictionsOfDraw(const std::vector<PredictionRecord>& predictions,
+                                                std::int32_t draw)
+{
+    std::vector<PredictionRecord> selected;
+    for (const PredictionRecord& p : predictions) {
+        if (p[predictionDraw] == draw) {
+            selected.push_back(p);
+        }
+    }
+    return selected;
+}
+
+std::string predictionTextLine(const PredictionRecord& p)
+{
+    char line[128];
+    const int r = predictionFirstRed;
+    std::snprintf(line, sizeof line, "%02d %02d %02d %02d %02d %02d+%02d\r\n", p[r], p[r + 1], p[r + 2],
+                  p[r + 3], p[r + 4], p[r + 5], p[predictionBlue]);
+    return line;
+}
+
+std::string predictionTextFile(const std::vector<PredictionRecord>& predictions, std::int32_t draw)
+{
+    std::string text;
+    for (const PredictionRecord& p : predictionsOfDraw(predictions, draw)) {
+        text += predictionTextLine(p);
+    }
+    return text;
+}
+
+std::wstring bettingSiteEntry(const PredictionRecord& p)
+{
+    wchar_t entry[160];
+    const int r = predictionFirstRed;
+    std::swprintf(entry, sizeof entry / sizeof entry[0],
+                  L"%02d%%2C%02d%%2C%02d%%2C%02d%%2C%02d%%2C%02d%%23%02d", p[r], p[r + 1], p[r + 2], p[r + 3],
+                  p[r + 4], p[r + 5], p[predictionBlue]);
+    return entry;
+}
+
+std::wstring bettingSiteAddress(const std::wstring& baseUrl, const std::vector<PredictionRecord>& predictions,
+                                std::int32_t draw)
+{
+    std::wstring codes = L"&playcode=";
+    std::wstring entries = L"&datalist=";
+    std::size_t taken = 0;
+    for (auto it = predictions.rbegin(); it != predictions.rend() && taken < bettingSiteMaxEntries; ++it) {
+        if ((*it)[predictionDraw] != draw) {
+            continue;
+        }
+        if (taken > 0) {
+            codes += L'|';
+            entries += L'|';
+        }
+        codes += kPlayCode;
+        entries += bettingSiteEntry(*it);
+        ++taken;
+    }
+    if (taken == 0) {
+        return {};
+    }
+    return baseUrl + kConfirmPath + codes + entries;
+}
+
+std::wstring defaultExportPath(const std::wstring& programPath, std::int32_t nextDraw)
+{
+    if (programPath.empty()) {
+        return {};
+    }
+    const std::wstring name = std::to_wstring(nextDraw) + L".txt";
+    const std::size_t slash = programPath.rfind(L'/');
+    const std::wstring path = slash == std::wstring::npos ? name : programPath.substr(0, slash + 1) + name;
+    return path.size() > exportPathMaxLength ? std::wstring() : path;
+}
+
+bool writeExportFile(const std::wstring& path, const std::string& content)
+{
+    // Binary mode: the CR LF line ends are in `content` already.
+    std::FILE* file = std::fopen(utf8FromWide(path).c_str(), "wb");
+    if (!file) {
+        return false;
+    }
+    const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
+}
+
+std::string utf8FromWide(const std::wstring& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t c : text) {
+        const auto code = static_cast<char32_t>(c);
+        appendUtf8(out, code > 0x10FFFF ? U'\uFFFD' : code);
+    }
+    return out;
+}
