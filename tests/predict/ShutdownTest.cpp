@@ -62,7 +62,7 @@ CChildEnd runHelper(const char* mode, std::chrono::seconds limit)
     return end;
 }
 
-TEST(Shutdown, EndsPromptlyWhileARequestTrains)
+TEST(WorkerShutdown, EndsPromptlyWhileARequestTrains)
 {
     const CChildEnd end = runHelper("training", std::chrono::seconds(30));
     EXPECT_EQ(end.exitCode, 0) << end.output;
@@ -74,7 +74,7 @@ TEST(Shutdown, EndsPromptlyWhileARequestTrains)
     EXPECT_LT(end.secondsAfterLine, 1.0);
 }
 
-TEST(Shutdown, ReturnsForTheNormalTeardownWhenNoRequestRuns)
+TEST(WorkerShutdown, ReturnsForTheNormalTeardownWhenNoRequestRuns)
 {
     const CChildEnd end = runHelper("idle", std::chrono::seconds(30));
     EXPECT_EQ(end.exitCode, 0) << end.output;
