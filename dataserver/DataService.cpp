@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -254,10 +255,18 @@ int CDataService::Bind(const std::string& host, int port)
 
 bool CDataService::Run()
 {
-    return server->listen_after_bind();
+    runState = 1;
+    const bool served = stopRequested || server->listen_after_bind();
+    runState = 2;
+    return served;
 }
 
 void CDataService::Stop()
 {
-    server->stop();
+    stopRequested = true;
+    // The library's stop acts only once it listens; keep asking until Run has returned.
+    while (runState == 1) {
+        server->stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }

@@ -34,9 +34,10 @@ public:
 
     // Binds the listening socket; the port bound (the one chosen when `port` is 0), or -1.
     int Bind(const std::string& host, int port);
-    // Serves until Stop; false when it could not serve.
+    // Serves until Stop; false when it could not serve. Returns at once after a Stop.
     bool Run();
-    // Safe from any thread, also before Run has started.
+    // Ends Run, from any thread, also one that calls it before Run has begun; returns once
+    // Run has returned.
     void Stop();
 
     // Adds the sample draws whose draw time has passed, while the store holds sample data.
@@ -57,6 +58,8 @@ private:
     std::string publicBaseUrl;
     std::unique_ptr<httplib::Server> server;
     std::atomic<bool> logging{true};
+    std::atomic<bool> stopRequested{false};
+    std::atomic<int> runState{0}; // 0 before Run, 1 inside it, 2 after it
     std::mutex sampleMutex;
     std::atomic<std::int64_t> nextSampleDue{0}; // no sample work before this time
 };

@@ -79,9 +79,10 @@ public:
 
     // Real results: leaves sample mode first (the sample history and its pool go), then adds or
     // improves each row; a row never replaces a stored one of a better source. `pool`, when given,
-    // becomes the prize pool unless a stored draw is newer than the reading.
+    // becomes the prize pool unless the pool stored belongs to a later draw day.
     virtual std::optional<CMergeResult> MergeDraws(const std::vector<CStoredDraw>& rows,
                                                    std::optional<CPoolReading> pool) = 0;
+    // The pool after the newest stored draw.
     virtual bool SetPrizePool(std::int64_t yuan) = 0;
     virtual std::optional<std::int64_t> AddNotice(const CNotice& notice) = 0; // the new id
     virtual bool RemoveNotice(std::int64_t id) = 0;                          // false when none had it

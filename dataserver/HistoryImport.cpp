@@ -74,13 +74,19 @@ CImportReport importHistoryFile(CDrawStore& store, const std::string& path)
     return importHistory(store, text.str());
 }
 
-std::string describeImport(const CImportReport& report, const std::string& path)
+std::string importIssues(const CImportReport& report, const std::string& path)
 {
     std::ostringstream out;
     for (const CImportIssue& issue : report.file.rejected)
         out << path << ':' << issue.line << ": rejected: " << issue.text << '\n';
     for (const CImportIssue& issue : report.file.warnings)
         out << path << ':' << issue.line << ": warning: " << issue.text << '\n';
+    return out.str();
+}
+
+std::string importSummary(const CImportReport& report, const std::string& path)
+{
+    std::ostringstream out;
     if (!report.stored) {
         out << path << ": nothing imported: " << report.error << '\n';
         return out.str();

@@ -24,6 +24,7 @@ CImportReport importHistory(CDrawStore& store, std::string_view text);
 // Reads the file first; a missing or unreadable file stores nothing.
 CImportReport importHistoryFile(CDrawStore& store, const std::string& path);
 
-// The report as lines for the operator: a summary, then "path:line: rejected: ..." and
-// "path:line: warning: ..." lines.
-std::string describeImport(const CImportReport& report, const std::string& path);
+// For the operator: "path:line: rejected: ..." and "path:line: warning: ..." lines, and the
+// summary line (what was added, updated, kept, or why nothing was stored).
+std::string importIssues(const CImportReport& report, const std::string& path);
+std::string importSummary(const CImportReport& report, const std::string& path);

@@ -121,6 +121,7 @@ void leaveSampleMode(sqlite3* db)
     execSql(db, "DELETE FROM draws");
     setSetting(db, "sample", 0);
     setSetting(db, "prize_pool", 0);
+    setSetting(db, "prize_pool_day", 0);
 }
 
 MergeOutcome mergeRow(sqlite3* db, const CStoredDraw& row, CStoredDraw& before)
@@ -327,8 +328,10 @@ std::optional<CMergeResult> CSqliteDrawStore::MergeDraws(const std::vector<CStor
             CStoredDraw& before = result.before.emplace_back();
             result.outcomes.push_back(mergeRow(db, row, before));
         }
-        if (pool && countOf(db, "SELECT COALESCE(MAX(open_day), 0) FROM draws") <= pool->day)
+        if (pool && pool->day >= setting(db, "prize_pool_day")) {
             setSetting(db, "prize_pool", pool->yuan);
+            setSetting(db, "prize_pool_day", pool->day);
+        }
         return true;
     });
     return ok ? std::optional<CMergeResult>(std::move(result)) : std::nullopt;
@@ -340,8 +343,10 @@ bool CSqliteDrawStore::SetPrizePool(std::int64_t yuan)
     if (!lease.get())
         return false;
     std::lock_guard<std::mutex> writer(writeMutex);
-    return inTransaction(lease.get(), "BEGIN IMMEDIATE", "set pool", [&] {
-        setSetting(lease.get(), "prize_pool", yuan);
+    sqlite3* db = lease.get();
+    return inTransaction(db, "BEGIN IMMEDIATE", "set pool", [&] {
+        setSetting(db, "prize_pool", yuan);
+        setSetting(db, "prize_pool_day", countOf(db, "SELECT COALESCE(MAX(open_day), 0) FROM draws"));
         return true;
     });
 }

@@ -28,7 +28,8 @@ int importFiles(CDrawStore& store, const std::vector<std::string>& files, std::o
     int status = 0;
     for (const std::string& file : files) {
         const CImportReport report = importHistoryFile(store, file);
-        (report.stored ? out : err) << describeImport(report, file);
+        err << importIssues(report, file);
+        (report.stored ? out : err) << importSummary(report, file);
         if (!report.stored)
             status = 1;
         else if (!report.file.rejected.empty() && status == 0)

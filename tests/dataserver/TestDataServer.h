@@ -1,0 +1,102 @@
+// The real data server on 127.0.0.1, a free port and a temporary database, for one test.
+#pragma once
+
+#include "dataserver/DataService.h"
+#include "dataserver/SqliteDrawStore.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+// A folder of its own under the system's temporary folder, removed with everything in it.
+class CTempFolder {
+public:
+    CTempFolder()
+    {
+        std::random_device random;
+        path = std::filesystem::temp_directory_path() /
+               ("quorvel-ds-test-" + std::to_string(random()) + "-" + std::to_string(random()));
+        std::filesystem::create_directories(path);
+    }
+    ~CTempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    CTempFolder(const CTempFolder&) = delete;
+    CTempFolder& operator=(const CTempFolder&) = delete;
+    std::string File(const std::string& name) const { return (path / name).string(); }
+
+private:
+    std::filesystem::path path;
+};
+
+// A clock the test moves by hand; starts at the real time.
+class CTestClock {
+public:
+    std::int64_t Now() const { return now; }
+    void Set(std::int64_t time) { now = time; }
+    CDataService::Clock Function()
+    {
+        return [this] { return now.load(); };
+    }
+
+private:
+    std::atomic<std::int64_t> now{static_cast<std::int64_t>(std::time(nullptr))};
+};
+
+class CTestDataServer {
+public:
+    explicit CTestDataServer(CDataService::Clock clock = nullptr)
+    {
+        // Proxy variables of the machine would route 127.0.0.1 elsewhere.
+        for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            unsetenv(name);
+        std::string problem;
+        store = CSqliteDrawStore::Open(folder.File("data.sqlite3"), &problem);
+        if (!store)
+            throw std::runtime_error("cannot open the test database: " + problem);
+        if (!clock)
+            clock = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+        service = std::make_unique<CDataService>(*store, std::move(clock), "http://127.0.0.1", 16);
+        service->SetLogging(false);
+    }
+    ~CTestDataServer() { Stop(); }
+    CTestDataServer(const CTestDataServer&) = delete;
+    CTestDataServer& operator=(const CTestDataServer&) = delete;
+
+    // Serves on its own thread until Stop.
+    void Start()
+    {
+        port = service->Bind("127.0.0.1", 0);
+        if (port <= 0)
+            throw std::runtime_error("cannot bind a port on 127.0.0.1");
+        thread = std::thread([this] { service->Run(); });
+    }
+    void Stop()
+    {
+        service->Stop();
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
+    std::wstring WideBaseUrl() const { return L"http://127.0.0.1:" + std::to_wstring(port); }
+    int Port() const { return port; }
+    CSqliteDrawStore& Store() { return *store; }
+    CDataService& Service() { return *service; }
+    const CTempFolder& Folder() const { return folder; }
+
+private:
+    CTempFolder folder;
+    std::unique_ptr<CSqliteDrawStore> store;
+    std::unique_ptr<CDataService> service;
+    std::thread thread;
+    int port = 0;
+};
