@@ -1,0 +1,12 @@
+// Stacks its children top to bottom: fixed heights first, the rest shared equally by the
+// children without a fixed height; widths fill the inset rectangle unless fixed.
+#pragma once
+
+#include "platform/dui/CContainerUI.h"
+
+class CVerticalLayoutUI : public CContainerUI {
+public:
+    LPCTSTR GetClass() const override; // "VerticalLayoutUI"
+    LPVOID GetInterface(LPCTSTR name) override; // also "VerticalLayout"
+    void SetPos(RECT rc) override;
+};
