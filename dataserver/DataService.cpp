@@ -7,6 +7,7 @@
 #include "dataserver/UploadForm.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
@@ -115,6 +116,13 @@ CDataService::CDataService(CDrawStore& store, Clock clock, std::string publicBas
     server->set_read_timeout(5);
     server->set_write_timeout(5);
     server->set_default_headers(securityHeaders());
+    // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would let a second
+    // server on the same port share it silently instead of failing to start.
+    server->set_socket_options([this](int socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listenSocket = socket;
+    });
     Routes();
 }
 
@@ -248,9 +256,12 @@ void CDataService::Log(const httplib::Request& request, const httplib::Response&
 
 int CDataService::Bind(const std::string& host, int port)
 {
-    if (port == 0)
-        return server->bind_to_any_port(host);
-    return server->bind_to_port(host, port) ? port : -1;
+    const int bound = port == 0 ? server->bind_to_any_port(host) : server->bind_to_port(host, port) ? port : -1;
+    // The library listens with a backlog of 5, too few for a burst of clients: connections
+    // beyond it wait for the kernel's SYN retry (a second or more). Listening again widens it.
+    if (bound > 0 && listenSocket >= 0)
+        ::listen(listenSocket, SOMAXCONN);
+    return bound;
 }
 
 bool CDataService::Run()

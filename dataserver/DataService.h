@@ -60,6 +60,7 @@ private:
     std::atomic<bool> logging{true};
     std::atomic<bool> stopRequested{false};
     std::atomic<int> runState{0}; // 0 before Run, 1 inside it, 2 after it
+    int listenSocket = -1;
     std::mutex sampleMutex;
     std::atomic<std::int64_t> nextSampleDue{0}; // no sample work before this time
 };

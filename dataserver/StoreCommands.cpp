@@ -13,7 +13,7 @@ bool parseInteger(const std::string& text, std::int64_t low, std::int64_t high, 
     if (text.empty() || text.size() > 18)
         return false;
     const bool negative = text[0] == '-';
-    if (text.size() == 1u + negative || text.find_first_not_of("0123456789", negative) != std::string::npos)
+    if ((negative && text.size() == 1) || text.find_first_not_of("0123456789", negative ? 1 : 0) != std::string::npos)
         return false;
     value = std::stoll(text);
     return value >= low && value <= high;

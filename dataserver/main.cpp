@@ -29,13 +29,13 @@ int serve(CDrawStore& store, const CCommandLine& line)
 {
     CDataService service(store, [] { return static_cast<std::int64_t>(std::time(nullptr)); }, line.publicUrl,
                          line.threads);
-    if (!service.PrepareStore()) {
-        std::fprintf(stderr, "quorvel-dataserver: the database cannot be read\n");
-        return 1;
-    }
     const int port = service.Bind(line.listen, line.port);
     if (port < 0) {
         std::fprintf(stderr, "quorvel-dataserver: cannot listen on %s port %d\n", line.listen.c_str(), line.port);
+        return 1;
+    }
+    if (!service.PrepareStore()) {
+        std::fprintf(stderr, "quorvel-dataserver: the database cannot be read\n");
         return 1;
     }
     std::fprintf(stderr, "quorvel-dataserver: listening on %s port %d\n", line.listen.c_str(), port);

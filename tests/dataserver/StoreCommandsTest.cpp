@@ -1,0 +1,78 @@
+// The operator's commands that keep the data current.
+#include "TestDataServer.h"
+
+#include "dataserver/StoreCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+int run(CDrawStore& store, const std::string& command, const std::vector<std::string>& arguments,
+        std::string* output = nullptr)
+{
+    std::ostringstream out, err;
+    const int status = runStoreCommand(store, command, arguments, out, err);
+    if (output)
+        *output = out.str() + err.str();
+    return status;
+}
+
+TEST(StoreCommands, AddDrawAddsAndCorrects)
+{
+    CTestDataServer server;
+    CDrawStore& store = server.Store();
+    EXPECT_EQ(run(store, "add-draw", {"2024079", "2024-07-11", "05", "01", "09", "17", "22", "30", "08", "3", "8000000"}), 0);
+    EXPECT_EQ(run(store, "add-draw", {"2024080", "2024-07-14", "01", "02", "03", "04", "05", "06", "07"}), 0);
+    // A correction of an earlier entry replaces it.
+    EXPECT_EQ(run(store, "add-draw", {"2024080", "2024-07-14", "01", "02", "03", "04", "05", "07", "07", "0", "0"}), 0);
+    std::optional<CFeedSnapshot> feed = store.ReadFeed(0, 10);
+    ASSERT_TRUE(feed);
+    ASSERT_EQ(feed->draws.size(), 2u);
+    EXPECT_EQ(feed->draws[0].numbers, (DrawRecord{24080, 1, 2, 3, 4, 5, 7, 7}));
+    EXPECT_EQ(feed->draws[1].numbers, (DrawRecord{24079, 1, 5, 9, 17, 22, 30, 8}));
+    EXPECT_EQ(feed->draws[1].winner, (WinnerRecord{24079, 3, 8000000, 20240711}));
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"2024081", "2024-07-16", "01", "02", "03", "04", "05", "34", "07"},
+        {"2024081", "2024-07-16", "01", "01", "03", "04", "05", "06", "07"},
+        {"2024081", "2024-07-16", "01", "02", "03", "04", "05", "06", "17"},
+        {"2024081", "2024-02-30", "01", "02", "03", "04", "05", "06", "07"},
+        {"2024081", "2025-07-16", "01", "02", "03", "04", "05", "06", "07"},
+        {"24081", "2024-07-16", "01", "02", "03", "04", "05", "06", "07"},
+        {"2024081", "2024-07-16", "01", "02", "03", "04", "05", "06", "x7"},
+        {"2024081", "2024-07-16", "01", "02", "03", "04", "05", "06", "07", "-1", "5"},
+        {"2024081", "2024-07-16", "01", "02", "03", "04", "05", "06"},
+    };
+    for (const auto& arguments : refused)
+        EXPECT_NE(run(store, "add-draw", arguments), 0) << arguments[1] << " " << arguments[7] << " " << arguments[8];
+    EXPECT_EQ(store.Status()->draws, 2);
+}
+
+TEST(StoreCommands, PoolAndNotices)
+{
+    CTestDataServer server;
+    CDrawStore& store = server.Store();
+    EXPECT_EQ(run(store, "set-pool", {"1500000000"}), 0);
+    EXPECT_EQ(store.Status()->prizePool, 1500000000);
+    EXPECT_NE(run(store, "set-pool", {"-5"}), 0);
+    EXPECT_NE(run(store, "set-pool", {"lots"}), 0);
+
+    // The program opens a notice's link: only web addresses are taken.
+    for (const char* url : {"javascript:alert(1)", "file:///etc/passwd", "http://a b", "", "ftp://e.org/"})
+        EXPECT_NE(run(store, "add-notice", {"140224", "新版本", url}), 0) << url;
+    EXPECT_NE(run(store, "add-notice", {"140224", "bad \xFF text", "https://e.org/"}), 0);
+    EXPECT_NE(run(store, "add-notice", {"0", "新版本", "https://e.org/"}), 0);
+
+    std::string output;
+    EXPECT_EQ(run(store, "add-notice", {"140224", "新版本 <可用>", "https://e.org/new?a=1&b=2"}, &output), 0);
+    EXPECT_EQ(output, "notice 1 added\n");
+    EXPECT_EQ(run(store, "list-notices", {}, &output), 0);
+    EXPECT_EQ(output, "1\t140224\t新版本 <可用>\thttps://e.org/new?a=1&b=2\n");
+    EXPECT_EQ(run(store, "remove-notice", {"1"}), 0);
+    EXPECT_EQ(run(store, "remove-notice", {"1"}), 1);
+    EXPECT_TRUE(store.Notices()->empty());
+}
+
+} // namespace
