@@ -169,7 +169,7 @@ bool CDataService::PrepareStore()
     if (status->draws == 0) {
         const std::int64_t now = clock();
         const std::vector<CStoredDraw> history = sampleHistory(now);
-        if (!history.empty() && store.FillSample(history, samplePool(history.back().numbers[0])))
+        if (!history.empty() && store.FillSample(history, samplePool(history.back().numbers[0])) && logging)
             std::fprintf(stderr, "quorvel-dataserver: no draws stored; serving a sample history of %zu draws "
                                  "until real results are imported\n",
                          history.size());

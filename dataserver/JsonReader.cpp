@@ -86,8 +86,8 @@ private:
                 return Fail("':' expected");
             ++at;
             SkipSpace();
-            value.members.emplace_back(std::move(name), CJsonValue{});
-            if (!Value(value.members.back().second, depth + 1))
+            value.members.push_back({std::move(name), CJsonValue{}});
+            if (!Value(value.members.back().value, depth + 1))
                 return false;
             SkipSpace();
             if (at < text.size() && text[at] == ',') {
@@ -259,9 +259,9 @@ private:
 
 const CJsonValue* CJsonValue::Member(std::string_view name) const
 {
-    for (const auto& member : members)
-        if (member.first == name)
-            return &member.second;
+    for (const CJsonMember& member : members)
+        if (member.name == name)
+            return &member.value;
     return nullptr;
 }
 

@@ -6,8 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+struct CJsonMember;
 
 struct CJsonValue {
     enum class Kind { null, boolean, number, string, array, object };
@@ -16,10 +17,15 @@ struct CJsonValue {
     bool flag = false;     // a boolean's value
     std::string text;      // a string's UTF-8 content, or a number as written
     std::vector<CJsonValue> items; // an array's values
-    std::vector<std::pair<std::string, CJsonValue>> members; // an object's members, in order
+    std::vector<CJsonMember> members; // an object's members, in order
 
     // The member of that name, or null when this is no object or has none.
     const CJsonValue* Member(std::string_view name) const;
+};
+
+struct CJsonMember {
+    std::string name;
+    CJsonValue value;
 };
 
 // The document's one value; nothing when the text is not valid JSON (where and why in `problem`).
