@@ -111,6 +111,9 @@ CDataService::CDataService(CDrawStore& store, Clock clock, std::string publicBas
     const std::size_t poolSize = threads > 0 ? static_cast<std::size_t>(threads) : 1;
     server->new_task_queue = [poolSize] { return new httplib::ThreadPool(poolSize); };
     server->set_payload_max_length(maxUploadBodyBytes);
+    // Headers and body go out in separate writes; with Nagle's algorithm the body would wait
+    // for the client's delayed acknowledgement (40 ms).
+    server->set_tcp_nodelay(true);
     server->set_keep_alive_max_count(100);
     server->set_keep_alive_timeout(2);
     server->set_read_timeout(5);

@@ -170,6 +170,10 @@ CSqliteDrawStore::~CSqliteDrawStore()
 
 std::unique_ptr<CSqliteDrawStore> CSqliteDrawStore::Open(const std::string& path, std::string* problem)
 {
+    // Memory statistics take one global lock on every allocation, which serialises all
+    // connections; they are only honoured before SQLite first starts.
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)configured;
     std::unique_ptr<CSqliteDrawStore> store(new CSqliteDrawStore(path));
     sqlite3* db = store->Connect(problem);
     if (!db)
@@ -224,7 +228,7 @@ sqlite3* CSqliteDrawStore::Acquire()
 void CSqliteDrawStore::Release(sqlite3* db)
 {
     std::lock_guard<std::mutex> lock(idleMutex);
-    if (idle.size() < 32) {
+    if (idle.size() < 256) { // about one per server thread: opening a connection costs more than a feed
         idle.push_back(db);
         return;
     }

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <iostream>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
 {
     const sigset_t set = stopSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    umask(077); // the database holds what users uploaded: for its owner only
 
     const CCommandLine line = parseCommandLine(argc, argv);
     if (line.help) {
