@@ -28,8 +28,8 @@ httplib::Headers securityHeaders()
 {
     return {
         {"X-Content-Type-Options", "nosniff"},
-        {"Content-Security-Policy",
-         "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'"},
+        {"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; "
+                                    "form-action 'none'; frame-ancestors 'none'"},
         {"Referrer-Policy", "no-referrer"},
         {"X-Frame-Options", "DENY"},
         {"Cache-Control", "no-store"},
@@ -140,15 +140,19 @@ void CDataService::Routes()
         requestStart = std::chrono::steady_clock::now();
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    server->Get(R"(/index\.php/Index/list_data14/uid/([^/]*))",
-                [this](const httplib::Request& request, httplib::Response& response) { Feed(request, response); });
-    server->Post("/Post/post_exports2",
-                 [this](const httplib::Request& request, httplib::Response& response) { Upload(request, response); });
-    server->Get("/shuangseqiu/confirm.html", [](const httplib::Request& request, httplib::Response& response) {
-        response.set_content(confirmPage(request.get_param_value("playcode"), request.get_param_value("datalist"),
-                                         request.get_param_value("multi")),
-                             htmlText);
+    server->Get(
+        R"(/index\.php/Index/list_data14/uid/([^/]*))",
+        [this](const httplib::Request& request, httplib::Response& response) { Feed(request, response); });
+    server->Post("/Post/post_exports2", [this](const httplib::Request& request, httplib::Response& response) {
+        Upload(request, response);
     });
+    server->Get("/shuangseqiu/confirm.html",
+                [](const httplib::Request& request, httplib::Response& response) {
+                    response.set_content(confirmPage(request.get_param_value("playcode"),
+                                                     request.get_param_value("datalist"),
+                                                     request.get_param_value("multi")),
+                                         htmlText);
+                });
     server->Get("/donate.html", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(donationPage(), htmlText);
     });
@@ -160,8 +164,9 @@ void CDataService::Routes()
         if (response.body.empty())
             response.set_content(response.status == 404 ? "not found\n" : "bad request\n", plainText);
     });
-    server->set_logger(
-        [this](const httplib::Request& request, const httplib::Response& response) { Log(request, response); });
+    server->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+        Log(request, response);
+    });
 }
 
 bool CDataService::PrepareStore()
@@ -173,8 +178,9 @@ bool CDataService::PrepareStore()
         const std::int64_t now = clock();
         const std::vector<CStoredDraw> history = sampleHistory(now);
         if (!history.empty() && store.FillSample(history, samplePool(history.back().numbers[0])) && logging)
-            std::fprintf(stderr, "quorvel-dataserver: no draws stored; serving a sample history of %zu draws "
-                                 "until real results are imported\n",
+            std::fprintf(stderr,
+                         "quorvel-dataserver: no draws stored; serving a sample history of %zu draws "
+                         "until real results are imported\n",
                          history.size());
     }
     nextSampleDue = 0;
@@ -259,7 +265,9 @@ void CDataService::Log(const httplib::Request& request, const httplib::Response&
 
 int CDataService::Bind(const std::string& host, int port)
 {
-    const int bound = port == 0 ? server->bind_to_any_port(host) : server->bind_to_port(host, port) ? port : -1;
+    const int bound = port == 0                          ? server->bind_to_any_port(host)
+                      : server->bind_to_port(host, port) ? port
+                                                         : -1;
     // The library listens with a backlog of 5, too few for a burst of clients: connections
     // beyond it wait for the kernel's SYN retry (a second or more). Listening again widens it.
     if (bound > 0 && listenSocket >= 0)

@@ -47,7 +47,7 @@ struct CMergeResult {
 
 // Everything one feed needs, read in one consistent snapshot.
 struct CFeedSnapshot {
-    std::vector<CStoredDraw> draws; // newest first
+    std::vector<CStoredDraw> draws;            // newest first
     std::vector<PredictionRecord> predictions; // of one uid, oldest first
     std::vector<CNotice> notices;
     std::int64_t prizePool = 0;
@@ -85,7 +85,7 @@ public:
     // The pool after the newest stored draw.
     virtual bool SetPrizePool(std::int64_t yuan) = 0;
     virtual std::optional<std::int64_t> AddNotice(const CNotice& notice) = 0; // the new id
-    virtual bool RemoveNotice(std::int64_t id) = 0;                          // false when none had it
+    virtual bool RemoveNotice(std::int64_t id) = 0;                           // false when none had it
 
     // Sample history: Fill only into a store without draws (and marks it as sample data); Extend
     // only while it is sample data. Both answer false when they did nothing.

@@ -14,7 +14,8 @@ constexpr std::int64_t implausibleJackpot = 20000000;
 
 bool allDigits(std::string_view text)
 {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::int64_t digitsValue(std::string_view text)
@@ -43,7 +44,8 @@ std::int32_t parseDate(std::string_view text)
     const std::string_view y = text.substr(0, 4), m = text.substr(5, 2), d = text.substr(8, 2);
     if (!allDigits(y) || !allDigits(m) || !allDigits(d))
         return 0;
-    const auto day = static_cast<std::int32_t>(digitsValue(y) * 10000 + digitsValue(m) * 100 + digitsValue(d));
+    const auto day =
+        static_cast<std::int32_t>(digitsValue(y) * 10000 + digitsValue(m) * 100 + digitsValue(d));
     return isRealDay(day) ? day : 0;
 }
 
@@ -151,7 +153,8 @@ const char* checkTextRow(const std::vector<std::string_view>& f, CStoredDraw& dr
     }
     if (f[8].size() > 2 || !allDigits(f[8]))
         return "the blue number is not a number";
-    if (const char* problem = readDrawFields(f[0], f[1], reds, static_cast<std::int32_t>(digitsValue(f[8])), draw, warnings))
+    if (const char* problem =
+            readDrawFields(f[0], f[1], reds, static_cast<std::int32_t>(digitsValue(f[8])), draw, warnings))
         return problem;
     std::sort(reds.begin(), reds.end());
     std::sort(ordered.begin(), ordered.end());

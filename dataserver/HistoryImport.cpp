@@ -12,7 +12,9 @@ void noteDisagreement(CImportReport& report, const CHistoryRow& row, const CStor
     const bool date = row.draw.winner[record::winnerOpenDay] != stored.winner[record::winnerOpenDay];
     if (!numbers && !date)
         return;
-    const char* what = numbers && date ? "numbers and date differ" : numbers ? "numbers differ" : "date differs";
+    const char* what = numbers && date ? "numbers and date differ"
+                       : numbers       ? "numbers differ"
+                                       : "date differs";
     report.file.warnings.push_back(
         {row.line, std::string(what) + " from the stored draw, which has better data and is kept"});
 }
@@ -21,9 +23,15 @@ void countOutcomes(CImportReport& report, const CMergeResult& result)
 {
     for (std::size_t i = 0; i < result.outcomes.size(); ++i) {
         switch (result.outcomes[i]) {
-        case MergeOutcome::added: ++report.added; break;
-        case MergeOutcome::updated: ++report.updated; break;
-        case MergeOutcome::unchanged: ++report.unchanged; break;
+        case MergeOutcome::added:
+            ++report.added;
+            break;
+        case MergeOutcome::updated:
+            ++report.updated;
+            break;
+        case MergeOutcome::unchanged:
+            ++report.unchanged;
+            break;
         case MergeOutcome::kept:
             ++report.kept;
             noteDisagreement(report, report.file.rows[i], result.before[i]);
@@ -91,8 +99,9 @@ std::string importSummary(const CImportReport& report, const std::string& path)
         out << path << ": nothing imported: " << report.error << '\n';
         return out.str();
     }
-    out << path << ": " << report.file.format << ", " << report.file.rows.size() << " draws read: " << report.added
-        << " added, " << report.updated << " updated, " << report.unchanged << " unchanged, " << report.kept
-        << " kept (better data already stored), " << report.file.rejected.size() << " rejected\n";
+    out << path << ": " << report.file.format << ", " << report.file.rows.size()
+        << " draws read: " << report.added << " added, " << report.updated << " updated, " << report.unchanged
+        << " unchanged, " << report.kept << " kept (better data already stored), "
+        << report.file.rejected.size() << " rejected\n";
     return out.str();
 }

@@ -56,13 +56,28 @@ private:
         value.line = line;
         const char c = text[at];
         switch (c) {
-        case '{': value.kind = CJsonValue::Kind::object; return Object(value, depth);
-        case '[': value.kind = CJsonValue::Kind::array; return Array(value, depth);
-        case '"': value.kind = CJsonValue::Kind::string; return String(value.text);
-        case 't': value.kind = CJsonValue::Kind::boolean; value.flag = true; return Literal("true");
-        case 'f': value.kind = CJsonValue::Kind::boolean; return Literal("false");
-        case 'n': value.kind = CJsonValue::Kind::null; return Literal("null");
-        default: value.kind = CJsonValue::Kind::number; return Number(value.text);
+        case '{':
+            value.kind = CJsonValue::Kind::object;
+            return Object(value, depth);
+        case '[':
+            value.kind = CJsonValue::Kind::array;
+            return Array(value, depth);
+        case '"':
+            value.kind = CJsonValue::Kind::string;
+            return String(value.text);
+        case 't':
+            value.kind = CJsonValue::Kind::boolean;
+            value.flag = true;
+            return Literal("true");
+        case 'f':
+            value.kind = CJsonValue::Kind::boolean;
+            return Literal("false");
+        case 'n':
+            value.kind = CJsonValue::Kind::null;
+            return Literal("null");
+        default:
+            value.kind = CJsonValue::Kind::number;
+            return Number(value.text);
         }
     }
 
@@ -205,16 +220,34 @@ private:
             return Fail("string not closed");
         const char c = text[at++];
         switch (c) {
-        case '"': out += '"'; return true;
-        case '\\': out += '\\'; return true;
-        case '/': out += '/'; return true;
-        case 'b': out += '\b'; return true;
-        case 'f': out += '\f'; return true;
-        case 'n': out += '\n'; return true;
-        case 'r': out += '\r'; return true;
-        case 't': out += '\t'; return true;
-        case 'u': break;
-        default: return Fail("unknown escape");
+        case '"':
+            out += '"';
+            return true;
+        case '\\':
+            out += '\\';
+            return true;
+        case '/':
+            out += '/';
+            return true;
+        case 'b':
+            out += '\b';
+            return true;
+        case 'f':
+            out += '\f';
+            return true;
+        case 'n':
+            out += '\n';
+            return true;
+        case 'r':
+            out += '\r';
+            return true;
+        case 't':
+            out += '\t';
+            return true;
+        case 'u':
+            break;
+        default:
+            return Fail("unknown escape");
         }
         unsigned code = 0;
         if (!Hex4(code))

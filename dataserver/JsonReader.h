@@ -13,10 +13,10 @@ struct CJsonMember;
 struct CJsonValue {
     enum class Kind { null, boolean, number, string, array, object };
     Kind kind = Kind::null;
-    int line = 0;          // 1-based line of the value's first character
-    bool flag = false;     // a boolean's value
-    std::string text;      // a string's UTF-8 content, or a number as written
-    std::vector<CJsonValue> items; // an array's values
+    int line = 0;                     // 1-based line of the value's first character
+    bool flag = false;                // a boolean's value
+    std::string text;                 // a string's UTF-8 content, or a number as written
+    std::vector<CJsonValue> items;    // an array's values
     std::vector<CJsonMember> members; // an object's members, in order
 
     // The member of that name, or null when this is no object or has none.

@@ -84,9 +84,9 @@ std::string ticketRow(std::size_t index, std::string_view code, const CTicket& t
         balls += "<span class=\"ball red\">" + htmlEscape(twoDigits(red)) + "</span>";
     }
     numbers += "#" + twoDigits(ticket.blue);
-    return "<tr class=\"ticket\" data-ticket=\"" + htmlEscape(numbers) + "\"><td>" + std::to_string(index + 1) +
-           "</td><td>" + playName(code) + "</td><td>" + balls + "</td><td><span class=\"ball blue\">" +
-           htmlEscape(twoDigits(ticket.blue)) + "</span></td></tr>\n";
+    return "<tr class=\"ticket\" data-ticket=\"" + htmlEscape(numbers) + "\"><td>" +
+           std::to_string(index + 1) + "</td><td>" + playName(code) + "</td><td>" + balls +
+           "</td><td><span class=\"ball blue\">" + htmlEscape(twoDigits(ticket.blue)) + "</span></td></tr>\n";
 }
 
 // "multi" is the number of times each ticket is bought: 1 to 99, else 1.
@@ -107,12 +107,23 @@ std::string htmlEscape(std::string_view text)
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -177,8 +188,12 @@ std::string donationPage()
 {
     std::string out = pageHead("资助作者");
     out += "<p>感谢您使用 Quorvel！</p>\n"
-           "<p>如果您觉得软件对您有帮助，欢迎资助作者的开发，或者把它推荐给身边的朋友。您的任何鼓励我都铭记在心。</p>\n"
-           "<p class=\"note\">这是本地数据服务器提供的页面：本机运行时没有接入任何支付渠道，不会向您收取任何费用。</p>\n";
+           "<p>"
+           "如果您觉得软件对您有帮助，欢迎资助作者的开发，或者把它推荐给身边的朋友。您的任何鼓励我都铭记在心"
+           "。</p>\n"
+           "<p "
+           "class=\"note\">"
+           "这是本地数据服务器提供的页面：本机运行时没有接入任何支付渠道，不会向您收取任何费用。</p>\n";
     return out + pageTail;
 }
 
@@ -186,10 +201,12 @@ std::string statusPage(const CStoreStatus& status)
 {
     std::string out = pageHead("Quorvel 数据服务器");
     if (status.sample)
-        out += "<p><strong>示例数据：尚未导入真实开奖结果。</strong>这里的开奖号码是自动生成的，仅供试用。</p>\n";
+        out += "<p><strong>示例数据：尚未导入真实开奖结果。</strong>这里的开奖号码是自动生成的，仅供试用。</"
+               "p>\n";
     out += "<dl><dt>开奖记录</dt><dd>" + std::to_string(status.draws) + " 期";
     if (status.draws > 0)
-        out += "，最新一期 " + std::to_string(status.newestIssue) + "（" + std::to_string(status.newestDay) + "）";
+        out += "，最新一期 " + std::to_string(status.newestIssue) + "（" + std::to_string(status.newestDay) +
+               "）";
     out += "</dd><dt>奖池</dt><dd>" + std::to_string(status.prizePool) + " 元</dd>";
     out += "<dt>已保存的预测</dt><dd>" + std::to_string(status.predictions) + " 注</dd></dl>\n";
     out += "<p class=\"note\">导入真实开奖结果：<code>quorvel-dataserver import 文件</code>；"

@@ -38,9 +38,11 @@ CStoredDraw sampleDraw(std::int32_t day)
     const auto blue = static_cast<std::int32_t>(1 + splitMix(state) % 16);
     // Most draws have a few jackpot winners, about a third none.
     const std::uint64_t roll = splitMix(state) % 100;
-    const std::int32_t winners = roll < 35 ? 0 : roll < 85 ? static_cast<std::int32_t>(1 + roll % 6)
-                                                           : static_cast<std::int32_t>(7 + roll % 12);
-    const std::int32_t bonus = winners == 0 ? 0 : static_cast<std::int32_t>(5000000 + splitMix(state) % 5000001);
+    const std::int32_t winners = roll < 35   ? 0
+                                 : roll < 85 ? static_cast<std::int32_t>(1 + roll % 6)
+                                             : static_cast<std::int32_t>(7 + roll % 12);
+    const std::int32_t bonus =
+        winners == 0 ? 0 : static_cast<std::int32_t>(5000000 + splitMix(state) % 5000001);
     CStoredDraw draw;
     draw.numbers = {issue, pool[0], pool[1], pool[2], pool[3], pool[4], pool[5], blue};
     draw.winner = {issue, winners, bonus, day};

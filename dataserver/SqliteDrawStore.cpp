@@ -276,7 +276,8 @@ std::optional<CStoreStatus> CSqliteDrawStore::Status()
     const bool ok = inTransaction(db, "BEGIN", "read", [&] {
         status.draws = countOf(db, "SELECT COUNT(*) FROM draws");
         status.predictions = countOf(db, "SELECT COUNT(*) FROM predictions");
-        CSqliteStatement newest(db, "SELECT issue, open_day FROM draws ORDER BY open_day DESC, issue DESC LIMIT 1");
+        CSqliteStatement newest(
+            db, "SELECT issue, open_day FROM draws ORDER BY open_day DESC, issue DESC LIMIT 1");
         if (newest.Step()) {
             status.newestIssue = newest.Int32(0);
             status.newestDay = newest.Int32(1);
@@ -304,8 +305,9 @@ bool CSqliteDrawStore::AddPredictions(const CUploadForm& form, std::int64_t rece
     sqlite3* db = lease.get();
     std::lock_guard<std::mutex> writer(writeMutex);
     return inTransaction(db, "BEGIN IMMEDIATE", "upload", [&] {
-        CSqliteStatement insert(db, "INSERT INTO predictions (uid, predict_day, draw, red1, red2, red3, red4, "
-                                    "red5, red6, blue, received_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        CSqliteStatement insert(db,
+                                "INSERT INTO predictions (uid, predict_day, draw, red1, red2, red3, red4, "
+                                "red5, red6, blue, received_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         for (const auto& entry : form.entries) {
             insert.Bind(form.uid).Bind(form.day).Bind(form.draw);
             for (std::int32_t number : entry)

@@ -31,8 +31,8 @@ CSqliteStatement& CSqliteStatement::Bind(std::int64_t value)
 
 CSqliteStatement& CSqliteStatement::Bind(std::string_view text)
 {
-    if (sqlite3_bind_text(statement, nextIndex++, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) !=
-        SQLITE_OK)
+    if (sqlite3_bind_text(statement, nextIndex++, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT) != SQLITE_OK)
         raise(db, "bind");
     return *this;
 }

@@ -13,13 +13,15 @@ bool parseInteger(const std::string& text, std::int64_t low, std::int64_t high, 
     if (text.empty() || text.size() > 18)
         return false;
     const bool negative = text[0] == '-';
-    if ((negative && text.size() == 1) || text.find_first_not_of("0123456789", negative ? 1 : 0) != std::string::npos)
+    if ((negative && text.size() == 1) ||
+        text.find_first_not_of("0123456789", negative ? 1 : 0) != std::string::npos)
         return false;
     value = std::stoll(text);
     return value >= low && value <= high;
 }
 
-int importFiles(CDrawStore& store, const std::vector<std::string>& files, std::ostream& out, std::ostream& err)
+int importFiles(CDrawStore& store, const std::vector<std::string>& files, std::ostream& out,
+                std::ostream& err)
 {
     if (files.empty()) {
         err << "import needs at least one file\n";
@@ -56,7 +58,8 @@ int addDraw(CDrawStore& store, const std::vector<std::string>& a, std::ostream& 
     }
     CStoredDraw draw;
     std::vector<std::string> warnings;
-    if (const char* problem = readDrawFields(a[0], a[1], reds, static_cast<std::int32_t>(number), draw, warnings)) {
+    if (const char* problem =
+            readDrawFields(a[0], a[1], reds, static_cast<std::int32_t>(number), draw, warnings)) {
         err << "add-draw: " << problem << '\n';
         return 1;
     }
@@ -77,7 +80,8 @@ int addDraw(CDrawStore& store, const std::vector<std::string>& a, std::ostream& 
         err << "add-draw: the database refused the draw\n";
         return 1;
     }
-    out << "draw " << draw.numbers[0] << (result->outcomes[0] == MergeOutcome::added ? " added\n" : " stored\n");
+    out << "draw " << draw.numbers[0]
+        << (result->outcomes[0] == MergeOutcome::added ? " added\n" : " stored\n");
     return 0;
 }
 
@@ -166,7 +170,8 @@ int showStatus(CDrawStore& store, std::ostream& out, std::ostream& err)
 
 bool isStoreCommand(const std::string& command)
 {
-    for (const char* name : {"import", "add-draw", "set-pool", "add-notice", "remove-notice", "list-notices", "status"})
+    for (const char* name :
+         {"import", "add-draw", "set-pool", "add-notice", "remove-notice", "list-notices", "status"})
         if (command == name)
             return true;
     return false;

@@ -121,7 +121,8 @@ bool parseField(std::string_view name, const std::string& value, CUploadForm& fo
         return parseExports(value, form, problem);
     }
     if (!number)
-        problem = std::string(name) + (name == "day" ? " is not a real date yyyymmdd" : " is not a 32-bit integer");
+        problem =
+            std::string(name) + (name == "day" ? " is not a real date yyyymmdd" : " is not a 32-bit integer");
     return number.has_value();
 }
 

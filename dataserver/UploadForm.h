@@ -13,7 +13,7 @@
 struct CUploadForm {
     std::int32_t day = 0; // yyyymmdd on which the predictions were made
     std::int32_t uid = 0;
-    std::int32_t draw = 0;                              // issue number predicted
+    std::int32_t draw = 0;                            // issue number predicted
     std::vector<std::array<std::int32_t, 7>> entries; // six reds in the order sent, then the blue
 };
 

@@ -28,11 +28,12 @@ sigset_t stopSignals()
 
 int serve(CDrawStore& store, const CCommandLine& line)
 {
-    CDataService service(store, [] { return static_cast<std::int64_t>(std::time(nullptr)); }, line.publicUrl,
-                         line.threads);
+    CDataService service(
+        store, [] { return static_cast<std::int64_t>(std::time(nullptr)); }, line.publicUrl, line.threads);
     const int port = service.Bind(line.listen, line.port);
     if (port < 0) {
-        std::fprintf(stderr, "quorvel-dataserver: cannot listen on %s port %d\n", line.listen.c_str(), line.port);
+        std::fprintf(stderr, "quorvel-dataserver: cannot listen on %s port %d\n", line.listen.c_str(),
+                     line.port);
         return 1;
     }
     if (!service.PrepareStore()) {
@@ -72,7 +73,8 @@ int main(int argc, char** argv)
         return 2;
     }
     if (line.command != "serve" && !isStoreCommand(line.command)) {
-        std::cerr << "quorvel-dataserver: unknown command " << line.command << "\nTry quorvel-dataserver --help\n";
+        std::cerr << "quorvel-dataserver: unknown command " << line.command
+                  << "\nTry quorvel-dataserver --help\n";
         return 2;
     }
     const std::string path = line.database.empty() ? defaultDatabasePath() : line.database;

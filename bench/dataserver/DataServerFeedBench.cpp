@@ -66,7 +66,8 @@ void baseline(CSqliteDrawStore& store, std::int64_t now, double seconds)
         ++count;
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("baseline, store + feed writer, 1 thread: %.0f feeds/s (%zu bytes each)\n", count / elapsed, bytes);
+    std::printf("baseline, store + feed writer, 1 thread: %.0f feeds/s (%zu bytes each)\n", count / elapsed,
+                bytes);
 }
 
 void ownClients(int port, double seconds)
@@ -86,7 +87,8 @@ void ownClients(int port, double seconds)
                 if (!response || response->status != 200)
                     ++failures;
                 else
-                    latencies[c].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                    latencies[c].push_back(
+                        std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             }
         });
     const auto start = Clock::now();
@@ -103,7 +105,9 @@ void ownClients(int port, double seconds)
         std::printf("own client: no answers (%ld failures)\n", failures.load());
         return;
     }
-    const auto at = [&](double q) { return all[std::min(all.size() - 1, static_cast<std::size_t>(q * all.size()))]; };
+    const auto at = [&](double q) {
+        return all[std::min(all.size() - 1, static_cast<std::size_t>(q * all.size()))];
+    };
     std::printf("own client, %d keep-alive connections: %.0f feeds/s, latency p50 %.2f ms, p99 %.2f ms, "
                 "max %.2f ms, %ld failures\n",
                 clients, all.size() / elapsed, at(0.50), at(0.99), all.back(), failures.load());
@@ -116,8 +120,9 @@ void wrk(int port, double seconds)
         return;
     }
     const std::string command = "/usr/bin/wrk -t2 -c" + std::to_string(clients) + " -d" +
-                                std::to_string(static_cast<int>(seconds)) + "s --latency http://127.0.0.1:" +
-                                std::to_string(port) + "/index.php/Index/list_data14/uid/" + std::to_string(benchUid);
+                                std::to_string(static_cast<int>(seconds)) +
+                                "s --latency http://127.0.0.1:" + std::to_string(port) +
+                                "/index.php/Index/list_data14/uid/" + std::to_string(benchUid);
     std::printf("%s\n", command.c_str());
     std::fflush(stdout);
     if (std::system(command.c_str()) != 0)
@@ -135,7 +140,8 @@ int main(int argc, char** argv)
         std::filesystem::temp_directory_path() / ("quorvel-ds-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     {
-        const std::unique_ptr<CSqliteDrawStore> store = CSqliteDrawStore::Open((folder / "bench.sqlite3").string());
+        const std::unique_ptr<CSqliteDrawStore> store =
+            CSqliteDrawStore::Open((folder / "bench.sqlite3").string());
         if (!store) {
             std::printf("cannot open the database\n");
             return 0;
@@ -144,8 +150,8 @@ int main(int argc, char** argv)
         fill(*store, now);
         baseline(*store, now, std::min(seconds, 3.0));
 
-        CDataService service(*store, [] { return static_cast<std::int64_t>(std::time(nullptr)); },
-                             "http://127.0.0.1", 128);
+        CDataService service(
+            *store, [] { return static_cast<std::int64_t>(std::time(nullptr)); }, "http://127.0.0.1", 128);
         service.SetLogging(false);
         const int port = service.Bind("127.0.0.1", 0);
         std::thread server([&] { service.Run(); });

@@ -27,9 +27,11 @@ std::string findChromium()
 // What the browser makes of a page: its DOM after loading, or empty.
 std::string dumpDom(const std::string& chromium, const std::string& profile, const std::string& url)
 {
-    std::string command = "timeout 60 " + chromium +
-                          " --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking"
-                          " --disable-component-update --disable-sync --user-data-dir=" + profile;
+    std::string command =
+        "timeout 60 " + chromium +
+        " --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking"
+        " --disable-component-update --disable-sync --user-data-dir=" +
+        profile;
     if (geteuid() == 0)
         command += " --no-sandbox"; // the sandbox refuses to run as root
     command += " --dump-dom '" + url + "' 2>/dev/null";
@@ -65,10 +67,11 @@ TEST(ConfirmPage, HostileValuesAreEscapedOrRejected)
     CTestDataServer server;
     server.Start();
     httplib::Client client("127.0.0.1", server.Port());
-    const std::string hostile = "/shuangseqiu/confirm.html?n=ssq&multi=%3Cb%3E"
-                                "&playcode=%3Cimg%20src%3Dx%20onerror%3Dalert(1)%3E|001-00-01|x"
-                                "&datalist=%3Cscript%3Ealert(1)%3C%2Fscript%3E|03%2C07%2C12%2C19%2C25%2C31%2309"
-                                "|03%2C07%2C12%2C19%2C25%2C34%2309|%22onmouseover%3D%22x";
+    const std::string hostile =
+        "/shuangseqiu/confirm.html?n=ssq&multi=%3Cb%3E"
+        "&playcode=%3Cimg%20src%3Dx%20onerror%3Dalert(1)%3E|001-00-01|x"
+        "&datalist=%3Cscript%3Ealert(1)%3C%2Fscript%3E|03%2C07%2C12%2C19%2C25%2C31%2309"
+        "|03%2C07%2C12%2C19%2C25%2C34%2309|%22onmouseover%3D%22x";
     const auto response = client.Get(hostile.c_str());
     ASSERT_TRUE(response);
     EXPECT_EQ(response->status, 200);
@@ -84,7 +87,8 @@ TEST(ConfirmPage, HostileValuesAreEscapedOrRejected)
     EXPECT_EQ(rejected, 3u);
     EXPECT_EQ(response->get_header_value("Content-Type"), "text/html; charset=utf-8");
     EXPECT_EQ(response->get_header_value("X-Content-Type-Options"), "nosniff");
-    EXPECT_NE(response->get_header_value("Content-Security-Policy").find("default-src 'none'"), std::string::npos);
+    EXPECT_NE(response->get_header_value("Content-Security-Policy").find("default-src 'none'"),
+              std::string::npos);
 }
 
 TEST(ConfirmPage, PlayCodeAndTextsAreEscaped)

@@ -86,7 +86,8 @@ TEST_F(DataServerFeed, ProgramReadsDrawsJackpotsPoolAndClock)
     EXPECT_EQ(AppState.draws.back()[0], 24021);
     for (std::size_t i = 0; i < 100; ++i) {
         const std::int32_t n = 120 - static_cast<std::int32_t>(i);
-        const CStoredDraw expected = drawOn(AppState.winnerRecords[i][3], feedIssue(2024, n), n % 4, n % 4 ? 5000000 + n : 0);
+        const CStoredDraw expected =
+            drawOn(AppState.winnerRecords[i][3], feedIssue(2024, n), n % 4, n % 4 ? 5000000 + n : 0);
         ASSERT_EQ(AppState.draws[i], expected.numbers) << "position " << i;
         ASSERT_EQ(AppState.winnerRecords[i], expected.winner) << "position " << i;
     }
@@ -116,9 +117,11 @@ TEST_F(DataServerFeed, ProgramGetsOnlyItsOwnPredictionsOldestFirst)
 
 TEST_F(DataServerFeed, NoticesKeepXmlSpecialCharactersAndSurviveBrokenText)
 {
-    ASSERT_TRUE(server.Store().AddNotice({0, 140224, "<b>新版 & \"更多\" 'x'</b>", "http://example.org/?a=1&b=<2>"}));
+    ASSERT_TRUE(
+        server.Store().AddNotice({0, 140224, "<b>新版 & \"更多\" 'x'</b>", "http://example.org/?a=1&b=<2>"}));
     ASSERT_TRUE(server.Store().AddNotice({0, 140223, "same build as the program", "http://example.org/"}));
-    ASSERT_TRUE(server.Store().AddNotice({0, 140300, std::string("bad \x01 and \xFF bytes ]]>"), "http://e.org/"}));
+    ASSERT_TRUE(
+        server.Store().AddNotice({0, 140300, std::string("bad \x01 and \xFF bytes ]]>"), "http://e.org/"}));
     uid = 777;
     readDataFeed(fetchDataFeed());
     ASSERT_EQ(AppState.posters.size(), 2u); // the reader drops the notice for its own build

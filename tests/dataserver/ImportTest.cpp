@@ -114,12 +114,13 @@ TEST_F(SharedHistory, JsonAfterTextKeepsThePrizesAndAddsTheRest)
     ASSERT_EQ(draws.size(), 3493u);
     EXPECT_EQ(draws.front().numbers[0], 26096);
     const auto prizeOf = [&](std::int32_t issue) {
-        return std::find_if(draws.begin(), draws.end(), [&](const CStoredDraw& d) { return d.numbers[0] == issue; })
+        return std::find_if(draws.begin(), draws.end(),
+                            [&](const CStoredDraw& d) { return d.numbers[0] == issue; })
             ->winner;
     };
     EXPECT_EQ(prizeOf(24078), (WinnerRecord{24078, 17, 129312866, 20240709}));
-    EXPECT_EQ(prizeOf(4113)[3], 20041209);      // the text file's date, not the JSON's
-    EXPECT_EQ(prizeOf(24145)[1], 0);            // known only from the JSON: jackpot unknown
+    EXPECT_EQ(prizeOf(4113)[3], 20041209); // the text file's date, not the JSON's
+    EXPECT_EQ(prizeOf(24145)[1], 0);       // known only from the JSON: jackpot unknown
     EXPECT_EQ(draws.front().numbers, (DrawRecord{26096, 1, 4, 16, 22, 26, 31, 4}));
 
     const CImportReport again = importHistoryFile(server.Store(), jsonFile);
@@ -165,10 +166,11 @@ TEST(HistoryImport, BadTextRowsAreReportedWithTheirLines)
     std::ostringstream out, err;
     EXPECT_EQ(runStoreCommand(server.Store(), "import", {path}, out, err), 3); // stored, with rejections
     const std::string messages = err.str();
-    for (const char* expected : {":2: rejected: red number outside", ":4: rejected: expected 29 fields",
-                                 ":5: rejected: date is not a real", ":6: rejected: issue already given on line 1",
-                                 ":7: rejected: blue number outside", ":8: rejected: red numbers repeat",
-                                 ":9: rejected: reds in draw order"})
+    for (const char* expected :
+         {":2: rejected: red number outside", ":4: rejected: expected 29 fields",
+          ":5: rejected: date is not a real", ":6: rejected: issue already given on line 1",
+          ":7: rejected: blue number outside", ":8: rejected: red numbers repeat",
+          ":9: rejected: reds in draw order"})
         EXPECT_NE(messages.find(path + expected), std::string::npos) << expected << "\n" << messages;
     EXPECT_NE(out.str().find("2 draws read: 2 added"), std::string::npos) << out.str();
     EXPECT_EQ(server.Store().Status()->draws, 2);
@@ -178,20 +180,23 @@ TEST(HistoryImport, BadTextRowsAreReportedWithTheirLines)
 TEST(HistoryImport, BadJsonRowsAreReportedAndBrokenJsonStoresNothing)
 {
     CTestDataServer server;
-    const std::string json = "{\"draws\": [\n"
-                             "{\"code\": \"2024002\", \"red\": \"01,02,03,04,05,06\", \"blue\": \"16\", \"date\": \"2024-01-04\"},\n"
-                             "{\"code\": \"2024001\", \"red\": \"01,02,03,04,05,06\",\n"
-                             "  \"blue\": \"00\", \"date\": \"2024-01-02\"},\n"
-                             "{\"code\": 2024003, \"red\": \"01,02,03,04,05,06\", \"blue\": \"01\", \"date\": \"2024-01-07\"},\n"
-                             "{\"code\": \"2024004\", \"red\": \"1,2,3,4,5,6\", \"blue\": \"01\", \"date\": \"2024-01-09\"}\n"
-                             "]}\n";
+    const std::string json =
+        "{\"draws\": [\n"
+        "{\"code\": \"2024002\", \"red\": \"01,02,03,04,05,06\", \"blue\": \"16\", \"date\": "
+        "\"2024-01-04\"},\n"
+        "{\"code\": \"2024001\", \"red\": \"01,02,03,04,05,06\",\n"
+        "  \"blue\": \"00\", \"date\": \"2024-01-02\"},\n"
+        "{\"code\": 2024003, \"red\": \"01,02,03,04,05,06\", \"blue\": \"01\", \"date\": \"2024-01-07\"},\n"
+        "{\"code\": \"2024004\", \"red\": \"1,2,3,4,5,6\", \"blue\": \"01\", \"date\": \"2024-01-09\"}\n"
+        "]}\n";
     const CImportReport report = importHistory(server.Store(), json);
     ASSERT_TRUE(report.stored) << report.error;
     EXPECT_EQ(report.added, 1);
     EXPECT_EQ(linesOf(report.file.rejected), (std::set<int>{3, 5, 6}));
 
     const std::string broken = "{\"draws\": [\n"
-                               "{\"code\": \"2024005\", \"red\": \"01,02,03,04,05,06\", \"blue\": \"16\", \"date\": \"2024-01-11\"},\n"
+                               "{\"code\": \"2024005\", \"red\": \"01,02,03,04,05,06\", \"blue\": \"16\", "
+                               "\"date\": \"2024-01-11\"},\n"
                                "]}\n";
     const CImportReport refused = importHistory(server.Store(), broken);
     EXPECT_FALSE(refused.stored);

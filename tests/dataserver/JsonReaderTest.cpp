@@ -36,8 +36,9 @@ TEST(JsonReader, RefusesWhatJsonDoesNotAllow)
 
 TEST(JsonReader, ReadsValuesEscapesAndLines)
 {
-    const std::optional<CJsonValue> value = parseJson(
-        "{\n \"s\": \"a\\\"b\\\\c\\/\\n\\u4e2d\\ud83d\\ude00\",\n \"n\": -12.5e+3,\n \"list\": [true, false,\n null]\n}");
+    const std::optional<CJsonValue> value =
+        parseJson("{\n \"s\": \"a\\\"b\\\\c\\/\\n\\u4e2d\\ud83d\\ude00\",\n \"n\": -12.5e+3,\n \"list\": "
+                  "[true, false,\n null]\n}");
     ASSERT_TRUE(value);
     ASSERT_TRUE(value->Member("s"));
     EXPECT_EQ(value->Member("s")->text, "a\"b\\c/\n中\xF0\x9F\x98\x80");

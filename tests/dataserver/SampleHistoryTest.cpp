@@ -26,7 +26,8 @@ TEST(SampleHistory, DrawsOnTuesdayThursdaySundayNumberedFromOneEachYear)
     CLocalTimeZone zone("Asia/Shanghai");
     const std::vector<CStoredDraw> draws = sampleHistory(CLocalTimeZone::At(2025, 1, 7, 22, 0));
     ASSERT_FALSE(draws.empty());
-    EXPECT_EQ(draws.front().winner, (WinnerRecord{23001, draws.front().winner[1], draws.front().winner[2], 20230101}));
+    EXPECT_EQ(draws.front().winner,
+              (WinnerRecord{23001, draws.front().winner[1], draws.front().winner[2], 20230101}));
 
     // Every draw day between the first and the last is there, in order, and nothing else.
     std::int64_t expectedDay = dayIndex(20230101);
@@ -98,7 +99,8 @@ TEST_F(SampleMode, EmptyStoreServesSampleWithNotice)
     httplib::Client client("127.0.0.1", server.Port());
     const auto feed = client.Get("/index.php/Index/list_data14/uid/5");
     ASSERT_TRUE(feed);
-    EXPECT_NE(feed->body.find("<poster><build>140224</build><msg>示例数据：尚未导入真实开奖结果</msg>"), std::string::npos);
+    EXPECT_NE(feed->body.find("<poster><build>140224</build><msg>示例数据：尚未导入真实开奖结果</msg>"),
+              std::string::npos);
     EXPECT_NE(feed->body.find("<draw>25003</draw>"), std::string::npos);
 }
 

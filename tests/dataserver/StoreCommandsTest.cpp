@@ -23,10 +23,14 @@ TEST(StoreCommands, AddDrawAddsAndCorrects)
 {
     CTestDataServer server;
     CDrawStore& store = server.Store();
-    EXPECT_EQ(run(store, "add-draw", {"2024079", "2024-07-11", "05", "01", "09", "17", "22", "30", "08", "3", "8000000"}), 0);
+    EXPECT_EQ(run(store, "add-draw",
+                  {"2024079", "2024-07-11", "05", "01", "09", "17", "22", "30", "08", "3", "8000000"}),
+              0);
     EXPECT_EQ(run(store, "add-draw", {"2024080", "2024-07-14", "01", "02", "03", "04", "05", "06", "07"}), 0);
     // A correction of an earlier entry replaces it.
-    EXPECT_EQ(run(store, "add-draw", {"2024080", "2024-07-14", "01", "02", "03", "04", "05", "07", "07", "0", "0"}), 0);
+    EXPECT_EQ(
+        run(store, "add-draw", {"2024080", "2024-07-14", "01", "02", "03", "04", "05", "07", "07", "0", "0"}),
+        0);
     std::optional<CFeedSnapshot> feed = store.ReadFeed(0, 10);
     ASSERT_TRUE(feed);
     ASSERT_EQ(feed->draws.size(), 2u);
@@ -46,7 +50,8 @@ TEST(StoreCommands, AddDrawAddsAndCorrects)
         {"2024081", "2024-07-16", "01", "02", "03", "04", "05", "06"},
     };
     for (const auto& arguments : refused)
-        EXPECT_NE(run(store, "add-draw", arguments), 0) << arguments[1] << " " << arguments[7] << " " << arguments[8];
+        EXPECT_NE(run(store, "add-draw", arguments), 0)
+            << arguments[1] << " " << arguments[7] << " " << arguments[8];
     EXPECT_EQ(store.Status()->draws, 2);
 }
 

@@ -56,7 +56,8 @@ public:
     explicit CTestDataServer(CDataService::Clock clock = nullptr)
     {
         // Proxy variables of the machine would route 127.0.0.1 elsewhere.
-        for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        for (const char* name :
+             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             unsetenv(name);
         std::string problem;
         store = CSqliteDrawStore::Open(folder.File("data.sqlite3"), &problem);
