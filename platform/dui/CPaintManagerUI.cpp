@@ -1,0 +1,284 @@
+#include "platform/dui/CPaintManagerUI.h"
+
+#include "platform/dui/PaintManagerState.h"
+
+#include "platform/dui/CControlUI.h"
+#include "platform/win/CWindowHandle.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Module.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QString>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <vector>
+#include <zip.h>
+
+
+namespace {
+
+HINSTANCE& instanceHandle()
+{
+    static HINSTANCE instance = nullptr;
+    return instance;
+}
+
+std::wstring& resourceZip()
+{
+    static auto* path = new std::wstring();
+    return *path;
+}
+
+constexpr zip_uint64_t maxResourceBytes = 16u * 1024u * 1024u;
+
+std::string utf8Of(LPCTSTR text)
+{
+    return QString::fromWCharArray(text).toStdString();
+}
+
+DWORD millisecondsSinceStart()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return static_cast<DWORD>(clock.elapsed());
+}
+
+} // namespace
+
+CPaintManagerUI::CPaintManagerUI() : m_state(std::make_unique<CState>()) {}
+
+CPaintManagerUI::~CPaintManagerUI()
+{
+    if (IsWindow(m_hWnd))
+        win::setPreFilter(m_hWnd, {});
+    CControlUI* root = m_pRoot;
+    m_pRoot = nullptr;
+    delete root;
+}
+
+void CPaintManagerUI::SetInstance(HINSTANCE instance)
+{
+    instanceHandle() = instance;
+}
+
+HINSTANCE CPaintManagerUI::GetInstance()
+{
+    return instanceHandle();
+}
+
+void CPaintManagerUI::SetResourceZip(LPCTSTR zipName, bool)
+{
+    if (zipName == nullptr || *zipName == 0) {
+        resourceZip().clear();
+        return;
+    }
+    if (zipName[0] == L'/') {
+        resourceZip() = zipName;
+        return;
+    }
+    wchar_t self[4096];
+    const DWORD n = GetModuleFileName(nullptr, self, 4096);
+    std::wstring folder(self, n);
+    const std::size_t slash = folder.find_last_of(L'/');
+    folder = slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash + 1);
+    resourceZip() = folder + zipName;
+}
+
+CStdString CPaintManagerUI::GetResourceZip()
+{
+    return CStdString(resourceZip());
+}
+
+bool CPaintManagerUI::ReadResourceFile(LPCTSTR name, std::string& bytes)
+{
+    bytes.clear();
+    if (name == nullptr || *name == 0 || IS_INTRESOURCE(name) || resourceZip().empty())
+        return false;
+    int error = 0;
+    zip_t* archive = zip_open(utf8Of(resourceZip().c_str()).c_str(), ZIP_RDONLY, &error);
+    if (archive == nullptr)
+        return false;
+    bool ok = false;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    const std::string entry = utf8Of(name);
+    if (zip_stat(archive, entry.c_str(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0 &&
+        stat.size <= maxResourceBytes) {
+        if (zip_file_t* file = zip_fopen(archive, entry.c_str(), 0)) {
+            bytes.resize(static_cast<std::size_t>(stat.size));
+            const zip_int64_t read = zip_fread(file, bytes.data(), stat.size);
+            ok = read >= 0 && static_cast<zip_uint64_t>(read) == stat.size;
+            zip_fclose(file);
+        }
+    }
+    zip_discard(archive);
+    if (!ok)
+        bytes.clear();
+    return ok;
+}
+
+void CPaintManagerUI::MessageLoop()
+{
+    runMessageLoop();
+}
+
+void CPaintManagerUI::Init(HWND hwnd)
+{
+    m_hWnd = hwnd;
+    win::setPreFilter(hwnd, [this](UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+        return PreMessage(msg, wParam, lParam, lRes);
+    });
+}
+
+bool CPaintManagerUI::AttachDialog(CControlUI* root)
+{
+    if (root == nullptr)
+        return false;
+    if (m_pRoot != nullptr && m_pRoot != root) {
+        CControlUI* old = m_pRoot;
+        m_pRoot = nullptr;
+        m_pEventHover = nullptr;
+        m_pEventClick = nullptr;
+        delete old;
+    }
+    m_pRoot = root;
+    root->SetManager(this, nullptr);
+    if (m_szInitWindowSize.cx > 0 && m_szInitWindowSize.cy > 0 && IsWindow(m_hWnd)) {
+        RECT window;
+        GetWindowRect(m_hWnd, &window);
+        MoveWindow(m_hWnd, window.left, window.top, m_szInitWindowSize.cx, m_szInitWindowSize.cy, FALSE);
+    }
+    LayoutTree();
+    InvalidateRect(m_hWnd, nullptr, FALSE);
+    return true;
+}
+
+bool CPaintManagerUI::AddNotifier(INotifyUI* notifier)
+{
+    auto& list = m_state->notifiers;
+    if (notifier == nullptr || std::find(list.begin(), list.end(), notifier) != list.end())
+        return false;
+    list.push_back(notifier);
+    return true;
+}
+
+bool CPaintManagerUI::RemoveNotifier(INotifyUI* notifier)
+{
+    auto& list = m_state->notifiers;
+    auto it = std::find(list.begin(), list.end(), notifier);
+    if (it == list.end())
+        return false;
+    list.erase(it);
+    return true;
+}
+
+void CPaintManagerUI::SendNotify(CControlUI* sender, LPCTSTR type, WPARAM wParam, LPARAM lParam)
+{
+    TNotifyUI msg;
+    msg.sType = type;
+    msg.pSender = sender;
+    msg.dwTimestamp = millisecondsSinceStart();
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    const std::vector<INotifyUI*> notifiers = m_state->notifiers; // a notifier may change the list
+    for (INotifyUI* notifier : notifiers)
+        notifier->Notify(msg);
+}
+
+bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* filter)
+{
+    auto& list = m_state->preFilters;
+    if (filter == nullptr || std::find(list.begin(), list.end(), filter) != list.end())
+        return false;
+    list.push_back(filter);
+    return true;
+}
+
+bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* filter)
+{
+    auto& list = m_state->preFilters;
+    auto it = std::find(list.begin(), list.end(), filter);
+    if (it == list.end())
+        return false;
+    list.erase(it);
+    return true;
+}
+
+CControlUI* CPaintManagerUI::FindControl(LPCTSTR name) const
+{
+    if (m_pRoot == nullptr || name == nullptr || *name == 0)
+        return nullptr;
+    return m_pRoot->FindControlByName(name);
+}
+
+CControlUI* CPaintManagerUI::FindControl(POINT pt) const
+{
+    return m_pRoot == nullptr ? nullptr : m_pRoot->FindControlAt(pt);
+}
+
+void CPaintManagerUI::AddFont(int id, LPCTSTR faceName, int pixelSize, bool bold)
+{
+    TFontInfo info;
+    info.sFontName = faceName;
+    info.iSize = pixelSize > 0 ? pixelSize : 12;
+    info.bBold = bold;
+    m_state->fonts[id] = info;
+}
+
+TFontInfo CPaintManagerUI::GetFontInfo(int id) const
+{
+    auto it = m_state->fonts.find(id);
+    if (it != m_state->fonts.end())
+        return it->second;
+    if (!m_state->fonts.empty())
+        return m_state->fonts.begin()->second;
+    TFontInfo fallback;
+    fallback.sFontName = L"WenQuanYi Micro Hei";
+    return fallback;
+}
+
+const QImage* CPaintManagerUI::GetImage(LPCTSTR name)
+{
+    if (name == nullptr || *name == 0)
+        return nullptr;
+    auto it = m_state->images.find(name);
+    if (it == m_state->images.end()) {
+        std::string bytes;
+        std::unique_ptr<QImage> image;
+        if (ReadResourceFile(name, bytes)) {
+            QImage decoded = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()),
+                                              static_cast<int>(bytes.size()));
+            if (!decoded.isNull())
+                image = std::make_unique<QImage>(std::move(decoded));
+        }
+        it = m_state->images.emplace(name, std::move(image)).first;
+    }
+    return it->second.get();
+}
+
+void CPaintManagerUI::Invalidate(const RECT& rc)
+{
+    if (!m_state->painting)
+        InvalidateRect(m_hWnd, &rc, FALSE);
+}
+
+void CPaintManagerUI::NeedUpdate()
+{
+    if (m_state->painting)
+        return;
+    m_bUpdateNeeded = true;
+    InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+void CPaintManagerUI::ReleaseControl(CControlUI* control)
+{
+    if (m_pEventHover == control)
+        m_pEventHover = nullptr;
+    if (m_pEventClick == control)
+        m_pEventClick = nullptr;
+}

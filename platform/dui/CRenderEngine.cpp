@@ -1,0 +1,125 @@
+#include "platform/dui/CRenderEngine.h"
+
+#include "platform/dui/CPaintManagerUI.h"
+#include "platform/win/Application.h"
+#include "platform/win/GdiObjects.h"
+
+#include <QPainter>
+#include <QString>
+
+namespace {
+
+QFont fontOf(CPaintManagerUI* manager, int font)
+{
+    TFontInfo info;
+    if (manager != nullptr)
+        info = manager->GetFontInfo(font);
+    else
+        info.sFontName = L"WenQuanYi Micro Hei";
+    QFont result(QString::fromWCharArray(info.sFontName.GetData(), info.sFontName.GetLength()));
+    result.setPixelSize(info.iSize > 0 ? info.iSize : 12);
+    result.setBold(info.bBold);
+    return result;
+}
+
+// CR LF and lone CR become one line break; on a single line every break becomes a space.
+QString textOf(LPCTSTR text, bool singleLine)
+{
+    QString s = QString::fromWCharArray(text);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (singleLine)
+        s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return s;
+}
+
+int alignmentOf(UINT style)
+{
+    int flags = 0;
+    if (style & DT_CENTER)
+        flags |= Qt::AlignHCenter;
+    else if (style & DT_RIGHT)
+        flags |= Qt::AlignRight;
+    else
+        flags |= Qt::AlignLeft;
+    if (style & DT_SINGLELINE) {
+        flags |= Qt::TextSingleLine;
+        if (style & DT_VCENTER)
+            flags |= Qt::AlignVCenter;
+        else if (style & DT_BOTTOM)
+            flags |= Qt::AlignBottom;
+        else
+            flags |= Qt::AlignTop;
+    } else {
+        flags |= Qt::AlignTop;
+        if (style & DT_WORDBREAK)
+            flags |= Qt::TextWordWrap;
+    }
+    return flags;
+}
+
+QRect rectOf(const RECT& rc)
+{
+    return QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+}
+
+} // namespace
+
+void CRenderEngine::DrawText(HDC hDC, CPaintManagerUI* manager, const RECT& rc, LPCTSTR text, DWORD color, int font,
+                             UINT style)
+{
+    QImage* image = gdi::targetOf(hDC);
+    if (image == nullptr || text == nullptr || *text == 0 || rc.right <= rc.left || rc.bottom <= rc.top)
+        return;
+    ensureApplication(); // fonts need the application
+    QPainter painter(image);
+    painter.setClipRect(rectOf(rc));
+    painter.setFont(fontOf(manager, font));
+    painter.setPen(QColor(gdi::pixelOfArgb(color)));
+    painter.drawText(rectOf(rc), alignmentOf(style), textOf(text, (style & DT_SINGLELINE) != 0));
+}
+
+void CRenderEngine::DrawRect(HDC hDC, const RECT& rc, int size, DWORD color)
+{
+    if (size <= 0)
+        return;
+    const int w = rc.right - rc.left;
+    const int h = rc.bottom - rc.top;
+    if (w <= 0 || h <= 0)
+        return;
+    const int sx = size < w ? size : w;
+    const int sy = size < h ? size : h;
+    DrawColor(hDC, {rc.left, rc.top, rc.right, rc.top + sy}, color);
+    DrawColor(hDC, {rc.left, rc.bottom - sy, rc.right, rc.bottom}, color);
+    DrawColor(hDC, {rc.left, rc.top, rc.left + sx, rc.bottom}, color);
+    DrawColor(hDC, {rc.right - sx, rc.top, rc.right, rc.bottom}, color);
+}
+
+void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, DWORD color)
+{
+    QImage* image = gdi::targetOf(hDC);
+    if (image == nullptr)
+        return;
+    const QRect r = rectOf(rc).intersected(image->rect());
+    if (r.isEmpty())
+        return;
+    const QRgb pixel = gdi::pixelOfArgb(color);
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image->scanLine(y));
+        std::fill(row + r.left(), row + r.right() + 1, pixel);
+    }
+}
+
+bool CRenderEngine::DrawImage(HDC hDC, CPaintManagerUI* manager, const RECT& rc, LPCTSTR name)
+{
+    QImage* image = gdi::targetOf(hDC);
+    if (image == nullptr || manager == nullptr || name == nullptr || *name == 0)
+        return false;
+    const QImage* picture = manager->GetImage(name);
+    if (picture == nullptr)
+        return false;
+    QPainter painter(image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rectOf(rc), *picture);
+    return true;
+}

@@ -1,0 +1,6 @@
+// The one QApplication of the process, made on demand with a fixed argument list.
+#pragma once
+
+// Creates the QApplication (argv = the program name only) the first time something needs it,
+// unless one exists. It lives until the process ends.
+void ensureApplication();

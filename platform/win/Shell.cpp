@@ -1,0 +1,78 @@
+#include "platform/win/Shell.h"
+
+#include "platform/win/Application.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+#include <cwctype>
+
+namespace {
+
+UrlOpener& urlOpener()
+{
+    static auto* opener = new UrlOpener();
+    return *opener;
+}
+
+bool startsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::towlower(static_cast<wint_t>(text[i])) != static_cast<wint_t>(prefix[i]))
+            return false;
+    return true;
+}
+
+bool openInBrowser(const std::wstring& url)
+{
+    ensureApplication();
+    const QUrl address = QUrl::fromEncoded(QString::fromStdWString(url).toUtf8(), QUrl::TolerantMode);
+    return address.isValid() && QDesktopServices::openUrl(address);
+}
+
+HINSTANCE shellResult(int code)
+{
+    return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(code));
+}
+
+} // namespace
+
+bool isOpenableWebAddress(const std::wstring& url)
+{
+    std::size_t rest = 0;
+    if (startsWithIgnoringCase(url, L"https://"))
+        rest = 8;
+    else if (startsWithIgnoringCase(url, L"http://"))
+        rest = 7;
+    else
+        return false;
+    for (wchar_t c : url)
+        if (c <= 0x20 || c == 0x7F || c == L'\\')
+            return false; // control characters, spaces: not one address
+    // A host must follow the scheme: not empty, not starting with a path, query or fragment.
+    if (rest >= url.size() || url[rest] == L'/' || url[rest] == L'?' || url[rest] == L'#' || url[rest] == L'@' ||
+        url[rest] == L':')
+        return false;
+    const QUrl parsed = QUrl::fromEncoded(QString::fromStdWString(url).toUtf8(), QUrl::TolerantMode);
+    return parsed.isValid() && !parsed.host().isEmpty() &&
+           (parsed.scheme() == QLatin1String("http") || parsed.scheme() == QLatin1String("https"));
+}
+
+UrlOpener setUrlOpener(UrlOpener opener)
+{
+    UrlOpener previous = std::move(urlOpener());
+    urlOpener() = std::move(opener);
+    return previous;
+}
+
+HINSTANCE ShellExecute(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR, LPCWSTR, int)
+{
+    if (verb != nullptr && std::wstring(verb) != L"open")
+        return shellResult(5);
+    if (file == nullptr || !isOpenableWebAddress(file))
+        return shellResult(2);
+    const std::wstring url = file;
+    const bool opened = urlOpener() ? UrlOpener(urlOpener())(url) : openInBrowser(url);
+    return shellResult(opened ? 42 : 31);
+}
