@@ -1,0 +1,159 @@
+// Text through the render engine: ink inside the rectangle, in its colour, none outside.
+#include "platform/dui/CPaintManagerUI.h"
+#include "platform/dui/CRenderEngine.h"
+#include "platform/win/Gdi.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CCanvas {
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ previous;
+    CCanvas(int w, int h) : dc(CreateCompatibleDC(nullptr)), bitmap(CreateCompatibleBitmap(dc, w, h))
+    {
+        previous = SelectObject(dc, bitmap);
+    }
+    ~CCanvas()
+    {
+        SelectObject(dc, previous);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+};
+
+// Bounding box of the pixels that are not black; left > right when there are none.
+RECT inkBox(HDC dc, int w, int h)
+{
+    RECT box{w, h, -1, -1};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (GetPixel(dc, x, y) != 0) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    return box;
+}
+
+bool inside(const RECT& inner, const RECT& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+TEST(Text, EachAlignmentInksInsideItsRectangleOnly)
+{
+    struct Case {
+        UINT format;
+        const char* name;
+    };
+    const Case cases[] = {
+        {0x20, "single line, left, top"},
+        {0x21, "centre"},
+        {0x22, "right"},
+        {0x25, "centre, vertical centre"},
+        {DT_SINGLELINE | DT_BOTTOM | DT_RIGHT, "bottom right"},
+    };
+    CPaintManagerUI manager;
+    manager.AddFont(2, L"WenQuanYi Micro Hei", 12, false);
+    const RECT rc{20, 10, 120, 40};
+    for (const Case& k : cases) {
+        CCanvas c(140, 50);
+        CRenderEngine::DrawTextW(c.dc, &manager, rc, L"2025001", 0x00FFFFFF, 2, k.format);
+        const RECT ink = inkBox(c.dc, 140, 50);
+        ASSERT_LT(ink.left, ink.right) << k.name << ": no ink";
+        EXPECT_TRUE(inside(ink, rc)) << k.name;
+        const int left = ink.left - rc.left;
+        const int right = rc.right - ink.right;
+        if (k.format & DT_CENTER)
+            EXPECT_LE(std::abs(left - right), 3) << k.name;
+        else if (k.format & DT_RIGHT)
+            EXPECT_LT(right, left) << k.name;
+        else
+            EXPECT_LT(left, right) << k.name;
+        const int top = ink.top - rc.top;
+        const int bottom = rc.bottom - ink.bottom;
+        if (k.format & DT_VCENTER)
+            EXPECT_LE(std::abs(top - bottom), 4) << k.name;
+        else if (k.format & DT_BOTTOM)
+            EXPECT_LT(bottom, top) << k.name;
+        else
+            EXPECT_LT(top, bottom) << k.name;
+    }
+}
+
+TEST(Text, ClippedToItsRectangleAndDrawnInItsColourOverTheBackground)
+{
+    CCanvas c(60, 30);
+    RECT all{0, 0, 60, 30};
+    HBRUSH grey = CreateSolidBrush(RGB(64, 64, 64));
+    FillRect(c.dc, &all, grey);
+    DeleteObject(grey);
+    const RECT rc{5, 5, 25, 20}; // far too narrow for the text
+    CRenderEngine::DrawText(c.dc, nullptr, rc, L"WWWWWWWWWWWWWWWW", 0xFFFF5050, -1, DT_SINGLELINE);
+    bool red = false;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const COLORREF p = GetPixel(c.dc, x, y);
+            if (!PtInRect(&rc, {x, y}))
+                ASSERT_EQ(p, RGB(64, 64, 64)) << x << "," << y;
+            else if (p == RGB(255, 80, 80))
+                red = true;
+        }
+    EXPECT_TRUE(red);
+    EXPECT_EQ(GetPixel(c.dc, 5, 19), RGB(64, 64, 64)); // the background stays where there is no ink
+}
+
+TEST(Text, ChineseTextRenders)
+{
+    CPaintManagerUI manager;
+    manager.AddFont(0, L"WenQuanYi Micro Hei", 14, true);
+    CCanvas c(100, 30);
+    CRenderEngine::DrawText(c.dc, &manager, {0, 0, 100, 30}, L"常见问答", 0xFFFFFFFF, 0, 0x25);
+    const RECT ink = inkBox(c.dc, 100, 30);
+    EXPECT_LT(ink.left, ink.right);
+    EXPECT_GT(ink.right - ink.left, 30); // four wide characters, not one missing-glyph box
+}
+
+TEST(Text, LineBreaksStartNewLinesAndCrLfCountsOnce)
+{
+    CPaintManagerUI manager;
+    manager.AddFont(0, L"WenQuanYi Micro Hei", 12, false);
+    auto height = [&](LPCTSTR text) {
+        CCanvas c(200, 120);
+        CRenderEngine::DrawText(c.dc, &manager, {0, 0, 200, 120}, text, 0xFFFFFFFF, 0, DT_WORDBREAK);
+        const RECT ink = inkBox(c.dc, 200, 120);
+        return ink.bottom - ink.top;
+    };
+    const int one = height(L"XX");
+    const int crlf = height(L"XX\r\nXX");
+    const int lf = height(L"XX\nXX");
+    EXPECT_GT(crlf, one + 5);
+    EXPECT_EQ(crlf, lf);
+    EXPECT_GT(height(L"XX\r\n\r\nXX"), crlf + 5); // an empty line between
+    // Word wrap: a long line in a narrow rectangle takes several lines.
+    CCanvas c(60, 120);
+    CRenderEngine::DrawText(c.dc, &manager, {0, 0, 60, 120}, L"aa bb cc dd ee ff gg", 0xFFFFFFFF, 0, DT_WORDBREAK);
+    const RECT ink = inkBox(c.dc, 60, 120);
+    EXPECT_GT(ink.bottom - ink.top, 2 * one);
+}
+
+TEST(Text, FrameLiesInsideTheRectangle)
+{
+    CCanvas c(10, 10);
+    CRenderEngine::DrawRect(c.dc, {2, 2, 8, 7}, 1, 0xFF606060);
+    const COLORREF frame = RGB(96, 96, 96);
+    EXPECT_EQ(GetPixel(c.dc, 2, 2), frame);
+    EXPECT_EQ(GetPixel(c.dc, 7, 2), frame);
+    EXPECT_EQ(GetPixel(c.dc, 7, 6), frame);
+    EXPECT_EQ(GetPixel(c.dc, 2, 6), frame);
+    EXPECT_EQ(GetPixel(c.dc, 3, 3), 0u);   // hollow
+    EXPECT_EQ(GetPixel(c.dc, 8, 2), 0u);   // right edge excluded
+    EXPECT_EQ(GetPixel(c.dc, 2, 7), 0u);   // bottom edge excluded
+    EXPECT_EQ(GetPixel(c.dc, 1, 2), 0u);
+}
+
+} // namespace
