@@ -1,5 +1,7 @@
 #include "frames/PredictionOutput.h"
 
+#include "server/TextDecoding.h"
+
 #include <cstdio>
 #include <cwchar>
 
@@ -9,24 +11,6 @@ using namespace record;
 constexpr const wchar_t* kConfirmPath = L"/shuangseqiu/confirm.html?n=ssq&tid=875&multi=1";
 constexpr const wchar_t* kPlayCode = L"001-00-01";
 
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 } // namespace
 
 std::vector<PredictionRecord> predictionsOfDraw(const std::vector<PredictionRecord>& predictions,
@@ -114,15 +98,4 @@ bool writeExportFile(const std::wstring& path, const std::string& content)
     const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
     const bool closed = std::fclose(file) == 0;
     return written && closed;
-}
-
-std::string utf8FromWide(const std::wstring& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t c : text) {
-        const auto code = static_cast<char32_t>(c);
-        appendUtf8(out, code > 0x10FFFF ? U'\uFFFD' : code);
-    }
-    return out;
 }

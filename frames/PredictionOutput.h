@@ -39,6 +39,3 @@ std::wstring defaultExportPath(const std::wstring& programPath, std::int32_t nex
 // Creates or truncates `path` and writes `content` byte for byte (no line-end translation).
 // False when the file cannot be opened, written or closed.
 bool writeExportFile(const std::wstring& path, const std::string& content);
-
-// UTF-8 form of a wide text, for file names handed to the C library.
-std::string utf8FromWide(const std::wstring& text);

@@ -153,8 +153,3 @@ TEST(PredictionOutput, WritingReplacesAnExistingFileByteForByte)
     EXPECT_FALSE(writeExportFile(L"", "x"));
     std::filesystem::remove_all(dir);
 }
-
-TEST(PredictionOutput, WideTextBecomesUtf8)
-{
-    EXPECT_EQ(utf8FromWide(L"a/预测.txt"), "a/\xE9\xA2\x84\xE6\xB5\x8B.txt");
-}

@@ -1,0 +1,39 @@
+// The modal help window: the questions and answers, the build number, a close button and a
+// button that opens the donation page. Painted from "helpframe.xml"; a control the layout lacks
+// is left alone (every use checks for null).
+#pragma once
+
+#include "platform/dui/DirectUI.h"
+
+class CHelpFrameWnd : public CWindowWnd, public INotifyUI, public IMessageFilterUI {
+public:
+    CHelpFrameWnd() = default;
+
+    // "closebtn": Close(1). "buybtn": the donation page in the browser; the window stays open.
+    void Notify(TNotifyUI& msg) override;
+    // Claims no message.
+    LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
+
+    CPaintManagerUI& PaintManager() { return paintManager; }
+
+protected:
+    LPCTSTR GetWindowClassName() const override { return L"UIHelpFrame"; }
+    UINT GetClassStyle() const override { return CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS; }
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    // Removes the pre-message filter and deletes the object once its window is gone.
+    void OnFinalMessage(HWND hWnd) override;
+
+private:
+    LRESULT OnCreate();
+
+    CPaintManagerUI paintManager;
+    CControlUI* closeButton = nullptr;
+    CControlUI* donateButton = nullptr;
+    CControlUI* messageLabel = nullptr;
+    CControlUI* titleLabel = nullptr;
+    CControlUI* buildLabel = nullptr;
+};
+
+// Opens a new help window over `owner` and returns when it has closed, with its close code
+// (1 from its close button, 0 otherwise or when it could not be created).
+UINT openHelpWindow(HWND owner);

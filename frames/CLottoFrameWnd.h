@@ -1,0 +1,61 @@
+// The program's one top-level window: frameless, painted from "quorvel.xml" with the canvas and
+// its buttons; it drags by its caption band, records the mouse for the canvas, scrolls the
+// prediction history with the wheel and ticks once a second (clock, notices, repaint).
+//
+// A control the layout lacks is simply not there: every use of the six named controls checks
+// for null, so a missing button has no effect and the rest of the window works.
+#pragma once
+
+#include "platform/dui/DirectUI.h"
+
+#include <cstdint>
+
+// Timer messages the main window has handled; 0 at program start.
+extern std::int32_t tickCount;
+
+class CLottoFrameWnd : public CWindowWnd, public INotifyUI {
+public:
+    CLottoFrameWnd() = default;
+
+    // The click dispatch:
+    //
+    //   sender        | action
+    //   --------------+---------------------------------------------------------------
+    //   "closebtn"    | PostQuitMessage(0); the window stays until the process ends
+    //   "minbtn"      | WM_SYSCOMMAND SC_MINIMIZE to itself
+    //   "preditbtn"   | a new prediction request on a detached thread
+    //   "exportbtn"   | the betting-site hand-off
+    //   "registbtn"   | the help window, modal
+    //   "advinfobtn"  | its link (user data) in the browser when longer than 4 characters
+    //
+    // Other notification types and other senders do nothing.
+    void Notify(TNotifyUI& msg) override;
+
+    CPaintManagerUI& PaintManager() { return paintManager; }
+    std::int32_t DoubleClickCount() const { return doubleClickCount; }
+
+protected:
+    LPCTSTR GetWindowClassName() const override { return L"UIMainFrame"; }
+    UINT GetClassStyle() const override { return CS_DBLCLKS; }
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    // Deletes the object once its window is gone.
+    void OnFinalMessage(HWND hWnd) override;
+
+private:
+    LRESULT OnCreate();
+    void OnGetMinMaxInfo(LPARAM lParam);
+    void OnTimer();
+    void OnMouseMove(LPARAM lParam);
+    void OnMouseWheel(WPARAM wParam);
+    void OnDoubleClick();
+    void ShowNextNotice();
+
+    CPaintManagerUI paintManager;
+    std::int32_t doubleClickCount = 0;
+    CControlUI* closeButton = nullptr;
+    CControlUI* minimiseButton = nullptr;
+    CControlUI* registerButton = nullptr;
+    CControlUI* predictButton = nullptr;
+    CControlUI* exportButton = nullptr;
+    CControlUI* noticeButton = nullptr;
+};

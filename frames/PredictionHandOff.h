@@ -1,0 +1,20 @@
+// The two ways the predictions of the coming draw leave the program: a text file chosen in the
+// save dialog, and the betting site's order page opened in the browser.
+#pragma once
+
+#include "platform/win/WinTypes.h"
+
+#include <string>
+
+// Offers the save dialog (default name "<program folder>/<nextDraw>.txt", filters for text files
+// and all files, extension "txt", asks before overwriting) and writes one line per prediction of
+// the coming draw. Nothing happens without predictions or when the dialog is cancelled. A file
+// that cannot be written is reported in a message window over `owner`.
+void exportPredictionsText(HWND owner);
+
+// Opens the betting site's confirmation page with the last 25 predictions of the coming draw,
+// newest first. Nothing happens when there is none; a failed opening is not reported.
+void openBettingSite(HWND owner);
+
+// The message shown when the export file cannot be written.
+std::wstring exportFailureText(const std::wstring& path);
