@@ -79,9 +79,10 @@ BOOL UpdateWindow(HWND hwnd)
     QWidget* widget = window->widget.get();
     if (!widget->isVisible())
         return TRUE;
-    waitUntilExposed(widget);
-    if (win::findWindow(hwnd) != nullptr)
-        widget->repaint();
+    waitUntilExposed(widget); // may already paint what is pending
+    window = win::findWindow(hwnd);
+    if (window != nullptr && !window->updateRegion.isEmpty())
+        widget->repaint(window->updateRegion);
     return TRUE;
 }
 
