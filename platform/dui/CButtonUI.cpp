@@ -89,13 +89,16 @@ void CButtonUI::DoEvent(TEventUI& event)
         }
         break;
     case UIEVENT_MOUSEMOVE:
-        if (m_bCaptured)
+        if (m_bCaptured) {
             m_bPressedInside = PtInRect(&m_rcItem, event.ptMouse) != FALSE;
+            m_bHot = m_bPressedInside;
+        }
         break;
     case UIEVENT_BUTTONUP: {
         const bool click = m_bCaptured && m_bEnabled && PtInRect(&m_rcItem, event.ptMouse);
         m_bCaptured = false;
         m_bPressedInside = false;
+        m_bHot = click;
         Invalidate();
         if (click)
             Activate(); // last: the notifier may change anything, this button included

@@ -21,7 +21,8 @@ QRegion opaquePixels(const QImage& image, COLORREF key)
 {
     if (image.isNull())
         return QRegion();
-    const QImage mask = image.createMaskFromColor(gdi::pixelOf(key) | 0xFF000000u, Qt::MaskOutColor);
+    // The mask image has 1 bits on the key colour; a region from a bitmap takes its 0 bits.
+    const QImage mask = image.createMaskFromColor(gdi::pixelOf(key) | 0xFF000000u, Qt::MaskInColor);
     return QRegion(QBitmap::fromImage(mask));
 }
 
