@@ -45,8 +45,8 @@ void text(HDC dc, CPaintManagerUI* manager, const CPixelRect& r, const std::wstr
 
 // The header line of a table: filled, framed, captions in their columns.
 template <typename Captions, typename Columns>
-void header(HDC dc, CPaintManagerUI* manager, const CPixelRect& lineRect, HBRUSH brush, const Captions& captions,
-            const Columns& columns)
+void header(HDC dc, CPaintManagerUI* manager, const CPixelRect& lineRect, HBRUSH brush,
+            const Captions& captions, const Columns& columns)
 {
     fill(dc, lineRect, brush);
     const RECT frame = toRect(lineRect);
@@ -181,7 +181,8 @@ void CCanvasUI::PaintDrawHistory()
          canvasFormat::prizePool);
 
     HBRUSH brush = CreateSolidBrush(canvasPalette::headerBrush);
-    header(memDC, manager, panelLine(canvasLayout::drawPanelRect, 1), brush, drawHistoryCaptions(), drawColumns);
+    header(memDC, manager, panelLine(canvasLayout::drawPanelRect, 1), brush, drawHistoryCaptions(),
+           drawColumns);
 
     // Each cell shows when the record it comes from exists: draws and jackpot results are
     // paired by position, and either list may be shorter than 13.
@@ -192,7 +193,8 @@ void CCanvasUI::PaintDrawHistory()
         const auto cells = drawLineTexts(recordAt(AppState.draws, i), recordAt(AppState.winnerRecords, i));
         const CPixelRect lineRect = panelLine(canvasLayout::drawPanelRect, 14 - i);
         for (int c = 0; c < tableColumns; ++c)
-            text(memDC, manager, cellRect(drawColumns[c], lineRect), cells[c], colours[c], canvasFormat::cell);
+            text(memDC, manager, cellRect(drawColumns[c], lineRect), cells[c], colours[c],
+                 canvasFormat::cell);
     }
     DeleteObject(brush);
 }
@@ -219,7 +221,8 @@ void CCanvasUI::PaintPredictionHistory()
             fill(memDC, lineRect, brush);
         const auto cells = predictionLineTexts(entry, CountHits(entry.prediction));
         for (int c = 0; c < tableColumns; ++c)
-            text(memDC, manager, cellRect(historyColumns[c], lineRect), cells[c], colours[c], canvasFormat::cell);
+            text(memDC, manager, cellRect(historyColumns[c], lineRect), cells[c], colours[c],
+                 canvasFormat::cell);
     }
     DeleteObject(brush);
 }

@@ -37,7 +37,7 @@ inline constexpr CPixelRect historyPanelRect{345, 245, 688, 421};
 
 inline constexpr int lineHeight = 16;
 inline constexpr int tableColumns = 6;
-inline constexpr int drawTableRows = 13;  // the 13 newest draws, lines 2 to 14
+inline constexpr int drawTableRows = 13;    // the 13 newest draws, lines 2 to 14
 inline constexpr int historyWindowMax = 10; // predictions shown at most, lines 1 to 10
 
 // Line k of a panel spans the panel's width and 16 pixels from its top + 16k.
@@ -56,12 +56,12 @@ constexpr CPixelRect cellRect(const CColumnSpan& column, const CPixelRect& line)
 inline constexpr CPixelRect countdownRect{drawPanelRect.left + 4, 0, drawPanelRect.right - 4, lineHeight};
 
 // Date, issue, reds, blue, jackpot winners, jackpot prize.
-inline constexpr std::array<CColumnSpan, tableColumns> drawColumns{{
-    {345, 405}, {405, 465}, {465, 555}, {555, 595}, {595, 635}, {635, 688}}};
+inline constexpr std::array<CColumnSpan, tableColumns> drawColumns{
+    {{345, 405}, {405, 465}, {465, 555}, {555, 595}, {595, 635}, {635, 688}}};
 
 // Position, issue, reds, blue, red hits, blue hit: inside the panel narrowed by 4 on each side.
-inline constexpr std::array<CColumnSpan, tableColumns> historyColumns{{
-    {349, 405}, {405, 465}, {465, 555}, {555, 595}, {595, 635}, {635, 684}}};
+inline constexpr std::array<CColumnSpan, tableColumns> historyColumns{
+    {{349, 405}, {405, 465}, {465, 555}, {555, 595}, {595, 635}, {635, 684}}};
 
 } // namespace canvasLayout
 

@@ -88,8 +88,8 @@ std::wstring FormatPrizePool(std::int32_t pool)
 
 const std::array<std::wstring, 6>& drawHistoryCaptions()
 {
-    static const std::array<std::wstring, 6> captions{L"近期开奖", L"期号", L"红球", L"蓝球", L"大奖个数",
-                                                      L"奖金(万元)"};
+    static const std::array<std::wstring, 6> captions{L"近期开奖", L"期号",     L"红球",
+                                                      L"蓝球",     L"大奖个数", L"奖金(万元)"};
     return captions;
 }
 

@@ -34,7 +34,8 @@ CHistoryWindow clampHistoryWindow(std::int32_t first, std::int32_t end, std::siz
 {
     const std::int64_t n = static_cast<std::int64_t>(count);
     const std::int64_t e = std::clamp<std::int64_t>(end, 0, n);
-    const std::int64_t f = std::clamp<std::int64_t>(first, std::max<std::int64_t>(0, e - canvasLayout::historyWindowMax), e);
+    const std::int64_t f =
+        std::clamp<std::int64_t>(first, std::max<std::int64_t>(0, e - canvasLayout::historyWindowMax), e);
     return {static_cast<int>(f), static_cast<int>(e)};
 }
 
@@ -52,8 +53,8 @@ std::vector<CHistoryLine> readHistoryWindow()
 
 const std::array<std::wstring, 6>& predictionHistoryCaptions()
 {
-    static const std::array<std::wstring, 6> captions{L"序号", L"预测期号", L"红球", L"蓝球", L"红球命中",
-                                                      L"蓝球命中"};
+    static const std::array<std::wstring, 6> captions{L"序号", L"预测期号", L"红球",
+                                                      L"蓝球", L"红球命中", L"蓝球命中"};
     return captions;
 }
 

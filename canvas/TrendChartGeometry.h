@@ -5,6 +5,8 @@
 #include "canvas/CanvasLayout.h"
 #include "core/Records.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,20 +31,22 @@ constexpr int drawIndexOfRow(int row)
 }
 
 // Column of a red or blue number. Out-of-range numbers give columns outside their group.
-constexpr int columnOfRed(int number)
+constexpr std::int64_t columnOfRed(std::int32_t number)
 {
-    return number - 1;
+    return std::int64_t{number} - 1;
 }
-constexpr int columnOfBlue(int number)
+constexpr std::int64_t columnOfBlue(std::int32_t number)
 {
-    return trendChart::redNumbers + number - 1;
+    return trendChart::redNumbers + std::int64_t{number} - 1;
 }
 
 // The fill of a cell: 7 × 7 from one pixel right of and below the cell's top-left grid lines,
-// so that the grid drawn afterwards leaves a 6 × 6 square.
-constexpr CPixelRect cellFillRect(int drawIndex, int column)
+// so that the grid drawn afterwards leaves a 6 × 6 square. A column far outside the chart is
+// pinned to a place that still lies outside any bitmap, so that its pixels stay int.
+constexpr CPixelRect cellFillRect(int drawIndex, std::int64_t column)
 {
-    const int left = trendChart::cellSize * column + 1;
+    const std::int64_t far = std::int64_t{1} << 24;
+    const int left = static_cast<int>(std::clamp<std::int64_t>(trendChart::cellSize * column + 1, -far, far));
     const int top = canvasLayout::chartRect.top + 414 - trendChart::cellSize * drawIndex;
     return {left, top, left + trendChart::cellSize, top + trendChart::cellSize};
 }

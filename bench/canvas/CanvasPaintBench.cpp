@@ -44,7 +44,7 @@ struct CTarget {
 void sampleStateWithMouseOverACell()
 {
     canvasSample::fill(AppState);
-    AppState.mouseX = 7 * columnOfRed(AppState.draws[3][1]) + 4;
+    AppState.mouseX = static_cast<int>(7 * columnOfRed(AppState.draws[3][1])) + 4;
     AppState.mouseY = 414 - 7 * 3 + 3;
 }
 
@@ -95,30 +95,70 @@ void BM_TextOfOnePaint(benchmark::State& state)
     for (int i = 0; i < 13; ++i) {
         const auto cells = drawLineTexts(&AppState.draws[i], &AppState.winnerRecords[i]);
         for (int c = 0; c < 6; ++c)
-            texts.emplace_back(canvasLayout::cellRect(canvasLayout::drawColumns[c],
-                                                      canvasLayout::panelLine(canvasLayout::drawPanelRect, 14 - i)),
-                               cells[c]);
+            texts.emplace_back(
+                canvasLayout::cellRect(canvasLayout::drawColumns[c],
+                                       canvasLayout::panelLine(canvasLayout::drawPanelRect, 14 - i)),
+                cells[c]);
     }
     const auto lines = readHistoryWindow();
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const auto cells = predictionLineTexts(lines[k], CountHits(lines[k].prediction));
         for (int c = 0; c < 6; ++c)
             if (!cells[c].empty())
-                texts.emplace_back(
-                    canvasLayout::cellRect(canvasLayout::historyColumns[c],
-                                           canvasLayout::panelLine(canvasLayout::historyPanelRect, int(k) + 1)),
-                    cells[c]);
+                texts.emplace_back(canvasLayout::cellRect(
+                                       canvasLayout::historyColumns[c],
+                                       canvasLayout::panelLine(canvasLayout::historyPanelRect, int(k) + 1)),
+                                   cells[c]);
     }
     if (const auto tip = cellTipAt(AppState.draws, AppState.mouseX, AppState.mouseY))
         texts.emplace_back(tip->box, tip->text);
 
     for (auto _ : state)
         for (const auto& [r, s] : texts)
-            CRenderEngine::DrawTextW(target.dc, &target.manager, RECT{r.left, r.top, r.right, r.bottom}, s.c_str(),
-                                     0xFFC0C0C0, 2, canvasFormat::cell);
+            CRenderEngine::DrawTextW(target.dc, &target.manager, RECT{r.left, r.top, r.right, r.bottom},
+                                     s.c_str(), 0xFFC0C0C0, 2, canvasFormat::cell);
     state.counters["texts"] = static_cast<double>(texts.size());
 }
 BENCHMARK(BM_TextOfOnePaint)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The grid lines and the crosshair of one paint alone, as MoveToEx/LineTo pairs.
+void BM_LinesOfOnePaint(benchmark::State& state)
+{
+    CTarget target;
+    HPEN pen = CreatePen(PS_SOLID, 1, 0x404040);
+    SelectObject(target.dc, pen);
+    for (auto _ : state) {
+        for (int i = 0; i <= 60; ++i) {
+            MoveToEx(target.dc, 0, 7 * i, nullptr);
+            LineTo(target.dc, 343, 7 * i);
+        }
+        for (int j = 0; j <= 49; ++j) {
+            MoveToEx(target.dc, 7 * j, 0, nullptr);
+            LineTo(target.dc, 7 * j, 420);
+        }
+        MoveToEx(target.dc, 0, 200, nullptr);
+        LineTo(target.dc, 343, 200);
+        MoveToEx(target.dc, 100, 0, nullptr);
+        LineTo(target.dc, 100, 420);
+    }
+    DeleteObject(pen);
+}
+BENCHMARK(BM_LinesOfOnePaint)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// A paint of an empty state with the mouse away: the fixed cost of buffer, grid and headers.
+void BM_EmptyPaint(benchmark::State& state)
+{
+    AppState = CAppState{};
+    AppState.mouseX = -100;
+    CTarget target;
+    auto canvas = std::make_unique<CCanvasUI>();
+    canvas->SetManager(&target.manager, nullptr);
+    canvas->SetBkColor(0xFF181C24);
+    canvas->SetPos({0, 0, width, height});
+    for (auto _ : state)
+        canvas->DoPaint(target.dc, canvas->GetPos());
+}
+BENCHMARK(BM_EmptyPaint)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -62,12 +62,13 @@ TEST_F(CCanvasPaint, WritesASamplePicture)
 {
     CLocalTimeZone zone("Asia/Shanghai");
     canvasSample::fill(AppState);
-    MouseAt(7 * columnOfRed(AppState.draws[3][1]) + 4, 414 - 7 * 3 + 3); // over a red cell of draws[3]
+    MouseAt(static_cast<int>(7 * columnOfRed(AppState.draws[3][1])) + 4,
+            414 - 7 * 3 + 3); // over a red cell of draws[3]
     Paint();
     EXPECT_EQ(Pixel(AppState.mouseX + 1, AppState.mouseY), canvasColour::strong); // crosshair
-    EXPECT_GT(NotBackground({349, 0, 684, 16}), 100);  // countdown and prize pool
-    EXPECT_GT(NotBackground({345, 32, 688, 240}), 1000); // 13 draws
-    EXPECT_GT(NotBackground({345, 261, 688, 421}), 1000); // 10 predictions
+    EXPECT_GT(NotBackground({349, 0, 684, 16}), 100);                             // countdown and prize pool
+    EXPECT_GT(NotBackground({345, 32, 688, 240}), 1000);                          // 13 draws
+    EXPECT_GT(NotBackground({345, 261, 688, 421}), 1000);                         // 10 predictions
     const std::string path = std::string(QUORVEL_BIN_DIR) + "/canvas-sample.png";
     EXPECT_TRUE(pngFile::write(path, width, height, Rgb())) << path;
 }

@@ -34,7 +34,7 @@ inline constexpr CRgb white{255, 255, 255};
 inline constexpr CRgb grey{192, 192, 192};
 inline constexpr CRgb fine{64, 64, 64};   // inner grid lines, header and hover fill
 inline constexpr CRgb strong{96, 96, 96}; // outer and group lines, crosshair, frames, tip text
-inline constexpr CRgb black{0, 0, 0};      // a fresh bitmap
+inline constexpr CRgb black{0, 0, 0};     // a fresh bitmap
 } // namespace canvasColour
 
 class CCanvasPaint : public ::testing::Test {

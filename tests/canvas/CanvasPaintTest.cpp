@@ -65,8 +65,13 @@ TEST_F(CCanvasPaint, FillsAndFramesBothHeaderLines)
     // only, since the last caption there reaches the panel's edge.
     for (const auto& [left, top] : {std::pair{345, 16}, std::pair{345, 245}}) {
         SCOPED_TRACE(top);
-        for (auto [x, y] : {std::pair{left, top}, {687, top}, {left, top + 15}, {687, top + 15}, {470, top},
-                            {470, top + 15}, {left, top + 8}})
+        for (auto [x, y] : {std::pair{left, top},
+                            {687, top},
+                            {left, top + 15},
+                            {687, top + 15},
+                            {470, top},
+                            {470, top + 15},
+                            {left, top + 8}})
             EXPECT_EQ(Pixel(x, y), strong) << x << ',' << y;
         for (auto [x, y] : {std::pair{left + 1, top + 1}, {470, top + 1}, {470, top + 14}, {347, top + 8}})
             EXPECT_EQ(Pixel(x, y), fine) << x << ',' << y;
@@ -77,15 +82,18 @@ TEST_F(CCanvasPaint, FillsAndFramesBothHeaderLines)
     EXPECT_EQ(Pixel(685, 253), fine);
     // The captions are light grey, in every column of both headers.
     for (int c = 0; c < 6; ++c) {
-        EXPECT_GT(Ink(cell(canvasLayout::drawColumns[c], canvasLayout::drawPanelRect, 1), grey, fine), 10) << c;
-        EXPECT_GT(Ink(cell(canvasLayout::historyColumns[c], canvasLayout::historyPanelRect, 0), grey, fine), 10)
+        EXPECT_GT(Ink(cell(canvasLayout::drawColumns[c], canvasLayout::drawPanelRect, 1), grey, fine), 10)
+            << c;
+        EXPECT_GT(Ink(cell(canvasLayout::historyColumns[c], canvasLayout::historyPanelRect, 0), grey, fine),
+                  10)
             << c;
     }
 }
 
 TEST_F(CCanvasPaint, HighlightsTheWholeHoveredPredictionLine)
 {
-    AppState.predictions = {prediction(14001, {1, 2, 3, 4, 5, 6}, 7), prediction(14002, {1, 2, 3, 4, 5, 6}, 7)};
+    AppState.predictions = {prediction(14001, {1, 2, 3, 4, 5, 6}, 7),
+                            prediction(14002, {1, 2, 3, 4, 5, 6}, 7)};
     AppState.historyEnd = 2;
     MouseAt(680, 261); // over column 6 of line 1
     Paint();
@@ -138,8 +146,10 @@ TEST_F(CCanvasPaint, TipBoxWhereTheRulesPutIt)
         SCOPED_TRACE(c.x);
         MouseAt(c.x, c.y);
         Paint();
-        for (auto [x, y] : {std::pair{c.box.left, c.box.top}, {c.box.right - 1, c.box.top},
-                            {c.box.left, c.box.bottom - 1}, {c.box.right - 1, c.box.bottom - 1}})
+        for (auto [x, y] : {std::pair{c.box.left, c.box.top},
+                            {c.box.right - 1, c.box.top},
+                            {c.box.left, c.box.bottom - 1},
+                            {c.box.right - 1, c.box.bottom - 1}})
             EXPECT_EQ(Pixel(x, y), white) << x << ',' << y;
         EXPECT_NE(Pixel(c.box.right, c.box.top + 1), white);
         EXPECT_NE(Pixel(c.box.left - 1, c.box.top + 1), white);
@@ -156,8 +166,14 @@ TEST_F(CCanvasPaint, MouseInHistoryFollowsThePanelEdges)
     struct CCase {
         int x, y, inside;
     };
-    for (const CCase& c : {CCase{345, 245, 1}, {687, 420, 1}, {500, 300, 1}, {688, 300, 0}, {500, 421, 0},
-                           {344, 300, 0}, {500, 244, 0}, {-5, -5, 0}}) {
+    for (const CCase& c : {CCase{345, 245, 1},
+                           {687, 420, 1},
+                           {500, 300, 1},
+                           {688, 300, 0},
+                           {500, 421, 0},
+                           {344, 300, 0},
+                           {500, 244, 0},
+                           {-5, -5, 0}}) {
         MouseAt(c.x, c.y);
         Paint();
         EXPECT_EQ(AppState.mouseInHistory, c.inside) << c.x << ',' << c.y;
@@ -224,7 +240,8 @@ TEST_F(CCanvasPaint, TableCellsCarryInkOfTheirColour)
     AppState.winnerRecords = {{14022, 4, 5000000, 20140223}};
     AppState.prizePool = 123456789;
     AppState.serverTime = 1405490400;
-    AppState.predictions = {prediction(14022, {3, 11, 19, 1, 2, 4}, 7), prediction(14022, {1, 2, 4, 5, 6, 8}, 9)};
+    AppState.predictions = {prediction(14022, {3, 11, 19, 1, 2, 4}, 7),
+                            prediction(14022, {1, 2, 4, 5, 6, 8}, 9)};
     AppState.historyEnd = 2;
     Paint();
 
@@ -274,7 +291,8 @@ TEST_F(CCanvasPaint, ShowsEachCellWhereItsRecordExists)
 
 TEST_F(CCanvasPaint, OutOfRangeNumbersAndABrokenWindowStayInsideMemory)
 {
-    AppState.draws = {{14022, 34, -1000, 1000000, 0, 33, 1, 17}};
+    AppState.draws = {{14022, 34, -1000, 1000000, 0, 33, 1, 17},
+                      {14021, INT32_MAX, INT32_MIN, 5, 6, 7, 8, INT32_MIN}};
     AppState.winnerRecords = {{14022, -5, -2000000000, -20140223}};
     AppState.prizePool = -7;
     for (int i = 0; i < 3; ++i)
@@ -283,8 +301,8 @@ TEST_F(CCanvasPaint, OutOfRangeNumbersAndABrokenWindowStayInsideMemory)
     AppState.historyEnd = 50;
     MouseAt(345, 415); // over the cell of blue 17, outside the chart
     Paint();
-    EXPECT_EQ(Pixel(233, 416), red);   // red 34 lands in the first blue column
-    EXPECT_EQ(Pixel(345, 416), blue);  // blue 17 lands right of the chart, over the gap
+    EXPECT_EQ(Pixel(233, 416), red);  // red 34 lands in the first blue column
+    EXPECT_EQ(Pixel(345, 416), blue); // blue 17 lands right of the chart, over the gap
     EXPECT_GT(Ink(cell(canvasLayout::historyColumns[0], canvasLayout::historyPanelRect, 3), grey), 3);
     EXPECT_EQ(NotBackground({345, 309, 688, 405}), 0); // only three lines
 }

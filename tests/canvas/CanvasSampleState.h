@@ -50,7 +50,8 @@ inline void fill(CAppState& state)
         state.draws.push_back(draw);
         if (k < 13) {
             const std::int32_t winners = static_cast<std::int32_t>(nextRandom(seed) % 12);
-            const std::int32_t bonus = winners ? 5000000 + static_cast<std::int32_t>(nextRandom(seed) % 5000000) : 0;
+            const std::int32_t bonus =
+                winners ? 5000000 + static_cast<std::int32_t>(nextRandom(seed) % 5000000) : 0;
             state.winnerRecords.push_back({draw[0], winners, bonus, dayOf(drawDay)});
         }
         // Back from Tuesday to Sunday (2 days), Sunday to Thursday (3), Thursday to Tuesday (2).

@@ -46,7 +46,8 @@ TEST(Countdown, CountsAcrossTheTurnOfTheYear)
 {
     CLocalTimeZone zone("Asia/Shanghai");
     // Wednesday 31 December 2014: the next draw is on Thursday 1 January 2015.
-    EXPECT_EQ(countdownTextAt(CLocalTimeZone::At(2014, 12, 31, 21, 30, 0)), L"距离开奖时间：1天0小时0分钟0秒");
+    EXPECT_EQ(countdownTextAt(CLocalTimeZone::At(2014, 12, 31, 21, 30, 0)),
+              L"距离开奖时间：1天0小时0分钟0秒");
 }
 
 // Around the change to summer time the draw day is found by the calendar, not by adding 24 hours,
@@ -55,11 +56,13 @@ TEST(Countdown, FindsTheDrawDayByTheCalendarAcrossDaylightSaving)
 {
     CLocalTimeZone zone("Europe/Berlin");
     // Saturday 29 March 2014 23:30 CET to Sunday 21:30 CEST is 21 real hours.
-    EXPECT_EQ(countdownTextAt(CLocalTimeZone::At(2014, 3, 29, 23, 30, 0)), L"距离开奖时间：0天21小时0分钟0秒");
+    EXPECT_EQ(countdownTextAt(CLocalTimeZone::At(2014, 3, 29, 23, 30, 0)),
+              L"距离开奖时间：0天21小时0分钟0秒");
     // Sunday 30 March 01:00 CET, before the clocks move: 21:30 CEST is 19.5 real hours away.
     EXPECT_EQ(countdownTextAt(CLocalTimeZone::At(2014, 3, 30, 1, 0, 0)), L"距离开奖时间：0天19小时30分钟0秒");
     // Saturday 25 October 2014 00:30 CEST, the night before the clocks go back: Sunday 21:30 CET.
-    EXPECT_EQ(countdownTextAt(CLocalTimeZone::At(2014, 10, 25, 0, 30, 0)), L"距离开奖时间：1天22小时0分钟0秒");
+    EXPECT_EQ(countdownTextAt(CLocalTimeZone::At(2014, 10, 25, 0, 30, 0)),
+              L"距离开奖时间：1天22小时0分钟0秒");
 }
 
 TEST(Countdown, UpdateKeepsTheTextWhenTheClockCannotBeConverted)
@@ -97,7 +100,8 @@ TEST(DrawTable, FormatsTheCellsOfOneLine)
     const DrawRecord draw{14022, 3, 11, 19, 24, 30, 32, 7};
     const WinnerRecord winner{14022, 4, 5000000, 20140223};
     const auto cells = drawLineTexts(&draw, &winner);
-    const std::array<std::wstring, 6> expected{L"2014-02-23", L"14022", L"03 11 19 24 30 32", L"07", L"4", L"500"};
+    const std::array<std::wstring, 6> expected{L"2014-02-23", L"14022", L"03 11 19 24 30 32",
+                                               L"07",         L"4",     L"500"};
     EXPECT_EQ(cells, expected);
 }
 
@@ -133,7 +137,8 @@ TEST(DrawTable, LeavesTheCellsOfAMissingRecordEmpty)
 
 TEST(DrawTable, CaptionsInColumnOrder)
 {
-    const std::array<std::wstring, 6> expected{L"近期开奖", L"期号", L"红球", L"蓝球", L"大奖个数", L"奖金(万元)"};
+    const std::array<std::wstring, 6> expected{L"近期开奖", L"期号",     L"红球",
+                                               L"蓝球",     L"大奖个数", L"奖金(万元)"};
     EXPECT_EQ(drawHistoryCaptions(), expected);
 }
 

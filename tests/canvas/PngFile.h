@@ -50,7 +50,8 @@ inline bool write(const std::string& path, int width, int height, const std::vec
     std::vector<std::uint8_t> raw; // each row starts with filter type 0
     for (int y = 0; y < height; ++y) {
         raw.push_back(0);
-        raw.insert(raw.end(), rgb.begin() + std::size_t(y) * width * 3, rgb.begin() + std::size_t(y + 1) * width * 3);
+        raw.insert(raw.end(), rgb.begin() + std::size_t(y) * width * 3,
+                   rgb.begin() + std::size_t(y + 1) * width * 3);
     }
     std::vector<std::uint8_t> zlib{0x78, 0x01};
     std::uint32_t a = 1, b = 0;

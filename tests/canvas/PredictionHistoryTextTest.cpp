@@ -72,10 +72,10 @@ TEST(HistoryWindow, ClampsAWindowThatBreaksItsInvariant)
     };
     const CCase cases[] = {
         {15, 25, 25, 15, 25}, // as the feed leaves it
-        {0, 7, 7, 0, 7},      {0, 0, 0, 0, 0},     {3, 3, 5, 3, 3},
-        {0, 12, 20, 2, 12},   // longer than ten: the newest ten
-        {5, 30, 25, 15, 25},  // past the end of the list
-        {-4, 2, 5, 0, 2},     {4, 2, 5, 2, 2}, // first after end
+        {0, 7, 7, 0, 7},      {0, 0, 0, 0, 0},
+        {3, 3, 5, 3, 3},      {0, 12, 20, 2, 12}, // longer than ten: the newest ten
+        {5, 30, 25, 15, 25},                      // past the end of the list
+        {-4, 2, 5, 0, 2},     {4, 2, 5, 2, 2},    // first after end
         {-20, -10, 5, 0, 0},  {INT32_MAX, INT32_MAX, 3, 3, 3},
     };
     for (const auto& c : cases) {
@@ -106,7 +106,8 @@ TEST(HistoryWindow, ReadsTheWindowNewestFirst)
 
 TEST(HistoryWindow, CaptionsInColumnOrder)
 {
-    const std::array<std::wstring, 6> expected{L"序号", L"预测期号", L"红球", L"蓝球", L"红球命中", L"蓝球命中"};
+    const std::array<std::wstring, 6> expected{L"序号", L"预测期号", L"红球",
+                                               L"蓝球", L"红球命中", L"蓝球命中"};
     EXPECT_EQ(predictionHistoryCaptions(), expected);
 }
 

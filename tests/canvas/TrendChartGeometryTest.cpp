@@ -30,6 +30,10 @@ TEST(TrendChart, FillsACellFromOnePixelInsideItsGridLines)
     // A number outside its range lands where the formula puts it.
     EXPECT_EQ(cellFillRect(0, columnOfRed(0)).left, -6);
     EXPECT_EQ(cellFillRect(0, columnOfBlue(17)).left, 344);
+    // Numbers at the ends of int stay far outside, on their own side, without overflow.
+    EXPECT_GE(cellFillRect(0, columnOfRed(INT32_MAX)).left, 1 << 20);
+    EXPECT_GE(cellFillRect(0, columnOfBlue(INT32_MAX)).left, 1 << 20);
+    EXPECT_LE(cellFillRect(0, columnOfRed(INT32_MIN)).right, -(1 << 20));
 }
 
 TEST(TrendChart, StrongLinesAtTheEdgesAndGroupBorders)
