@@ -1,0 +1,458 @@
+// The main window driven by messages, with its real layout or a test layout.
+#include "WindowTestSupport.h"
+
+#include "core/Settings.h"
+#include "frames/CHelpFrameWnd.h"
+#include "frames/CLottoFrameWnd.h"
+#include "frames/HelpText.h"
+#include "frames/ModalWatch.h"
+#include "predict/PredictionRequests.h"
+#include "predict/PredictionWorker.h"
+#include "server/ServerAddress.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace frames_test;
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (hwnd && IsWindow(hwnd)) {
+            DestroyWindow(hwnd); // WM_DESTROY posts the quit message ...
+            runLoopAtMost(2000); // ... which this loop consumes at once
+        }
+        resetAppState();
+        tickCount = 0;
+    }
+
+    void Open(const std::wstring& zip = programResources())
+    {
+        CPaintManagerUI::SetResourceZip(zip.c_str());
+        tickCount = 0;
+        frame = new CLottoFrameWnd;
+        hwnd = frame->Create(nullptr, L"Quorvel 14", WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 0, 460, 644);
+        ASSERT_NE(hwnd, nullptr);
+    }
+
+    CControlUI* Control(const wchar_t* name) { return frame->PaintManager().FindControl(name); }
+    bool Click(const wchar_t* name, const wchar_t* type = L"click")
+    {
+        return notifyFrom(*frame, frame->PaintManager(), name, type);
+    }
+    LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0)
+    {
+        return SendMessage(hwnd, msg, wParam, lParam);
+    }
+
+    // Screen coordinates of a client point, packed as WM_NCHITTEST carries them.
+    LPARAM ScreenPoint(int x, int y)
+    {
+        POINT pt{x, y};
+        ClientToScreen(hwnd, &pt);
+        return MAKELPARAM(pt.x, pt.y);
+    }
+    LPARAM CentreOf(const wchar_t* name)
+    {
+        const RECT& rc = Control(name)->GetPos();
+        return ScreenPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    }
+
+    CLottoFrameWnd* frame = nullptr;
+    HWND hwnd = nullptr;
+};
+
+void setHistory(int count, int first, int end)
+{
+    auto lock = lockPredictionList();
+    AppState.predictions.clear();
+    for (int i = 0; i < count; ++i) {
+        AppState.predictions.push_back(prediction(14025, 1 + i % 20));
+    }
+    AppState.historyFirst = first;
+    AppState.historyEnd = end;
+}
+
+std::pair<int, int> history()
+{
+    auto lock = lockPredictionList();
+    return {AppState.historyFirst, AppState.historyEnd};
+}
+
+WPARAM wheel(int distance)
+{
+    return MAKEWPARAM(0, distance);
+}
+
+} // namespace
+
+TEST_F(MainWindow, TakesTheLayoutsSizeAndDropsTheSystemCaption)
+{
+    Open();
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(client.right - client.left, 704);
+    EXPECT_EQ(client.bottom - client.top, 520);
+    const DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    EXPECT_EQ(style & WS_CAPTION, 0u);
+    EXPECT_EQ(style & (WS_CLIPSIBLINGS | WS_CLIPCHILDREN), WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    EXPECT_NE(style & WS_SYSMENU, 0u);
+    for (const wchar_t* name :
+         {L"closebtn", L"minbtn", L"preditbtn", L"exportbtn", L"registbtn", L"advinfobtn"}) {
+        EXPECT_NE(Control(name), nullptr) << "the layout lacks " << name;
+    }
+}
+
+TEST_F(MainWindow, CanvasGetsRoomForItsWholePicture)
+{
+    Open();
+    CControlUI* canvas = nullptr;
+    for (int y = 40; y < 480 && !canvas; y += 10) {
+        CControlUI* c = frame->PaintManager().FindControl(POINT{300, y});
+        if (c && CStdString(c->GetClass()) == L"ContainerUI" && c->GetPos().right - c->GetPos().left >= 688) {
+            canvas = c;
+        }
+    }
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_GE(canvas->GetPos().right - canvas->GetPos().left, 688);
+    EXPECT_GE(canvas->GetPos().bottom - canvas->GetPos().top, 421);
+    const DWORD bk = canvas->GetBkColor();
+    EXPECT_LT(((bk >> 16) & 0xFF) + ((bk >> 8) & 0xFF) + (bk & 0xFF), 3u * 0x30)
+        << "the palette needs a dark background";
+    EXPECT_LE(frame->PaintManager().GetFontInfo(2).iSize, 11) << "a draw's six reds must fit 90 pixels";
+}
+
+TEST_F(MainWindow, WheelMovesTheHistoryWindowOnlyOverTheHistoryPanel)
+{
+    setHistory(15, 5, 15);
+    Open();
+    AppState.mouseInHistory = 1;
+    Send(WM_MOUSEWHEEL, wheel(120));
+    EXPECT_EQ(history(), std::make_pair(5, 15)) << "away from the user at the end";
+    Send(WM_MOUSEWHEEL, wheel(-120));
+    EXPECT_EQ(history(), std::make_pair(4, 14));
+    for (int i = 0; i < 6; ++i) {
+        Send(WM_MOUSEWHEEL, wheel(-120));
+    }
+    EXPECT_EQ(history(), std::make_pair(0, 10));
+    Send(WM_MOUSEWHEEL, wheel(240));
+    EXPECT_EQ(history(), std::make_pair(2, 12));
+    Send(WM_MOUSEWHEEL, wheel(-100)); // a fine wheel's step
+    EXPECT_EQ(history(), std::make_pair(2, 12));
+    AppState.mouseInHistory = 0;
+    Send(WM_MOUSEWHEEL, wheel(-360));
+    EXPECT_EQ(history(), std::make_pair(2, 12));
+}
+
+TEST_F(MainWindow, WheelChangesNothingWhenAllPredictionsAreShown)
+{
+    for (auto [count, end] : {std::pair{5, 5}, std::pair{0, 0}}) {
+        setHistory(count, 0, end);
+        Open();
+        AppState.mouseInHistory = 1;
+        Send(WM_MOUSEWHEEL, wheel(120));
+        Send(WM_MOUSEWHEEL, wheel(-480));
+        EXPECT_EQ(history(), std::make_pair(0, end));
+        TearDown();
+    }
+}
+
+TEST_F(MainWindow, MouseMoveRecordsSignedClientCoordinates)
+{
+    Open();
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(100, 200));
+    EXPECT_EQ(AppState.mouseX, 100);
+    EXPECT_EQ(AppState.mouseY, 200);
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(-5, -7));
+    EXPECT_EQ(AppState.mouseX, -5);
+    EXPECT_EQ(AppState.mouseY, -7);
+}
+
+TEST_F(MainWindow, NoticesRotateEveryFifthTickStartingAtTheFirst)
+{
+    for (int i = 0; i < 3; ++i) {
+        AppState.posters.push_back(
+            {0, L"notice " + std::to_wstring(i), L"https://example.org/" + std::to_wstring(i), 140224 + i});
+    }
+    AppState.serverTime = 1000;
+    Open();
+    CControlUI* notice = Control(L"advinfobtn");
+    ASSERT_NE(notice, nullptr);
+    const int expectedAt[] = {0, 1, 2, 0}; // after ticks 1, 6, 11, 16
+    for (int tick = 1; tick <= 16; ++tick) {
+        Send(WM_TIMER, 2025);
+        if (tick % 5 == 1) {
+            const int shown = expectedAt[tick / 5];
+            EXPECT_EQ(notice->GetText().Str(), L"notice " + std::to_wstring(shown)) << "tick " << tick;
+            EXPECT_EQ(notice->GetUserData().Str(), L"https://example.org/" + std::to_wstring(shown));
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(AppState.posters[static_cast<std::size_t>(i)].shown, i == shown ? 1 : 0);
+            }
+        }
+    }
+    EXPECT_EQ(tickCount, 16);
+    EXPECT_EQ(AppState.serverTime, 1016);
+    EXPECT_TRUE(notice->IsVisible());
+}
+
+TEST_F(MainWindow, WithoutNoticesTheNoticeButtonStaysHiddenAndUntouched)
+{
+    Open(testLayouts(L"caption"));
+    CControlUI* notice = Control(L"advinfobtn");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->IsEnabled());
+    EXPECT_FALSE(notice->IsVisible());
+    for (int tick = 0; tick < 11; ++tick) {
+        Send(WM_TIMER, 2025);
+    }
+    EXPECT_FALSE(notice->IsVisible());
+    EXPECT_EQ(notice->GetText().Str(), L"notice of the layout");
+    EXPECT_EQ(AppState.serverTime, 11);
+}
+
+TEST_F(MainWindow, CaptionBandDragsExceptOverControlsThatTakePresses)
+{
+    Open(testLayouts(L"caption"));
+    EXPECT_EQ(Send(WM_NCHITTEST, 0, CentreOf(L"closebtn")), HTCLIENT);
+    EXPECT_EQ(Send(WM_NCHITTEST, 0, CentreOf(L"option")), HTCLIENT);
+    EXPECT_EQ(Send(WM_NCHITTEST, 0, CentreOf(L"text")), HTCLIENT);
+    EXPECT_EQ(Send(WM_NCHITTEST, 0, CentreOf(L"label")), HTCAPTION);
+    EXPECT_EQ(Send(WM_NCHITTEST, 0, ScreenPoint(50, 20)), HTCAPTION); // the band's own control
+    EXPECT_EQ(Send(WM_NCHITTEST, 0, ScreenPoint(50, 39)), HTCAPTION);
+    EXPECT_EQ(Send(WM_NCHITTEST, 0, ScreenPoint(50, 40)), HTCLIENT);  // below the band
+    EXPECT_EQ(Send(WM_NCHITTEST, 0, ScreenPoint(2, 20)), HTCLIENT);   // left inset
+    EXPECT_EQ(Send(WM_NCHITTEST, 0, ScreenPoint(705, 20)), HTCLIENT); // right inset
+    EXPECT_EQ(Send(WM_NCHITTEST, 0, ScreenPoint(300, 200)), HTCLIENT);
+}
+
+TEST_F(MainWindow, FrameMessagesAreAnsweredByHand)
+{
+    Open();
+    EXPECT_EQ(Send(WM_NCCALCSIZE), 0);
+    EXPECT_EQ(Send(WM_NCPAINT), 0);
+    EXPECT_EQ(Send(WM_NCLBUTTONDBLCLK), 0);
+    EXPECT_EQ(Send(WM_NCACTIVATE, 0), TRUE);
+    EXPECT_EQ(Send(WM_NCACTIVATE, 1), FALSE);
+}
+
+TEST_F(MainWindow, MaximisedGeometryIsTheWorkArea)
+{
+    Open();
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfo(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &monitor));
+    MINMAXINFO info{};
+    info.ptMaxPosition = {33, 44};
+    info.ptMinTrackSize = {5, 6};
+    Send(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMaxPosition.x, 0);
+    EXPECT_EQ(info.ptMaxPosition.y, 0);
+    EXPECT_EQ(info.ptMaxSize.x, monitor.rcWork.right - monitor.rcWork.left);
+    EXPECT_EQ(info.ptMaxSize.y, monitor.rcWork.bottom - monitor.rcWork.top);
+    EXPECT_EQ(info.ptMinTrackSize.x, 5);
+}
+
+TEST_F(MainWindow, TenthAndLaterDoubleClicksOpenTheTextExport)
+{
+    {
+        auto lock = lockPredictionList();
+        AppState.predictions.push_back(prediction(14025, 3));
+    }
+    AppState.nextDraw = 14025;
+    Open();
+    CSeams seams;
+    for (int i = 1; i <= 9; ++i) {
+        EXPECT_EQ(Send(WM_LBUTTONDBLCLK, 0, MAKELPARAM(300, 200)), 0);
+    }
+    EXPECT_TRUE(seams.dialogs.empty());
+    Send(WM_LBUTTONDBLCLK, 0, MAKELPARAM(300, 200));
+    ASSERT_EQ(seams.dialogs.size(), 1u);
+    Send(WM_LBUTTONDBLCLK, 0, MAKELPARAM(300, 200));
+    EXPECT_EQ(seams.dialogs.size(), 2u);
+    EXPECT_EQ(frame->DoubleClickCount(), 11);
+    const CSaveDialogRequest& request = seams.dialogs.front();
+    EXPECT_EQ(request.owner, hwnd);
+    const std::wstring name = request.defaultName;
+    EXPECT_EQ(name.substr(name.rfind(L'/') + 1), L"14025.txt");
+    EXPECT_EQ(request.defaultExtension, L"txt");
+    EXPECT_TRUE(request.overwritePrompt);
+    ASSERT_EQ(request.filters.size(), 2u);
+    EXPECT_EQ(request.filters[0], std::make_pair(std::wstring(L"文本文件 (*.txt)"), std::wstring(L"*.txt")));
+    EXPECT_EQ(request.filters[1], std::make_pair(std::wstring(L"All Files (*.*)"), std::wstring(L"*.*")));
+    EXPECT_EQ(request.selectedFilter, 0);
+}
+
+TEST_F(MainWindow, ClickDispatchOpensTheBettingSiteAndNoticeLinks)
+{
+    {
+        auto lock = lockPredictionList();
+        AppState.predictions.push_back(prediction(14025, 3));
+    }
+    AppState.nextDraw = 14025;
+    AppState.posters.push_back({0, L"new build", L"https://example.org/new", 140300});
+    Open();
+    CSeams seams;
+    ASSERT_TRUE(Click(L"exportbtn"));
+    ASSERT_EQ(seams.opened.size(), 1u);
+    EXPECT_EQ(
+        seams.opened[0].rfind(std::wstring(settings::bettingSiteBaseUrl) + L"/shuangseqiu/confirm.html?", 0),
+        0u);
+    EXPECT_NE(seams.opened[0].find(L"&datalist=03%2C04%2C05%2C06%2C07%2C08%2304"), std::wstring::npos);
+
+    CControlUI* notice = Control(L"advinfobtn");
+    struct Case {
+        const wchar_t* link;
+        bool opened;
+    };
+    const Case cases[] = {{L"https://example.org/notice", true},
+                          {L"http", false},
+                          {L"", false},
+                          {L"http://a", true},
+                          {L"file:///etc/passwd", false},
+                          {L"javascript:alert(1)", false}};
+    for (const Case& c : cases) {
+        seams.opened.clear();
+        notice->SetUserData(c.link);
+        Click(L"advinfobtn");
+        EXPECT_EQ(seams.opened.size(), c.opened ? 1u : 0u) << c.link;
+    }
+    seams.opened.clear();
+    notice->SetUserData(L"https://example.org/notice");
+    Click(L"advinfobtn", L"hover");
+    Click(L"exportbtn", L"setfocus");
+    EXPECT_TRUE(seams.opened.empty()) << "only clicks act";
+}
+
+TEST_F(MainWindow, HelpButtonOpensTheModalHelpWindow)
+{
+    AppState.posters.push_back({0, L"n", L"https://example.org/n", 140300});
+    Open();
+    bool seen = false;
+    setModalWindowWatcher([&](CWindowWnd& window, CPaintManagerUI& manager) {
+        seen = true;
+        EXPECT_EQ(GetParent(window.GetHWND()), hwnd);
+        CControlUI* build = manager.FindControl(L"buildlbl");
+        CControlUI* title = manager.FindControl(L"titlelbl");
+        CControlUI* message = manager.FindControl(L"messagelbl");
+        ASSERT_TRUE(build && title && message);
+        EXPECT_EQ(build->GetText().Str(), L"Build 140223");
+        EXPECT_EQ(title->GetText().Str(), L"常见问答");
+        EXPECT_EQ(message->GetText().Str(), helpQuestionsAndAnswers());
+        EXPECT_EQ(message->GetText().GetLength(), 331);
+        window.Close(1);
+    });
+    ASSERT_TRUE(Click(L"registbtn"));
+    setModalWindowWatcher({});
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(IsWindow(hwnd));
+    EXPECT_TRUE(IsWindowEnabled(hwnd)) << "the main window is enabled again";
+}
+
+TEST_F(MainWindow, CloseButtonAndSystemCloseQuitWithoutDestroyingTheWindow)
+{
+    Open();
+    ASSERT_TRUE(Click(L"closebtn"));
+    EXPECT_EQ(runLoopAtMost(3000), 0) << "the quit message ends the loop";
+    EXPECT_TRUE(IsWindow(hwnd));
+    EXPECT_EQ(Send(WM_SYSCOMMAND, SC_CLOSE), 0);
+    EXPECT_EQ(runLoopAtMost(3000), 0);
+    EXPECT_TRUE(IsWindow(hwnd));
+}
+
+TEST_F(MainWindow, CloseFromElsewhereDestroysTheWindowAndQuits)
+{
+    Open();
+    Send(WM_CLOSE);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(runLoopAtMost(3000), 0);
+    hwnd = nullptr; // the object deleted itself
+}
+
+TEST_F(MainWindow, MinimiseButtonMinimises)
+{
+    Open();
+    ASSERT_TRUE(Click(L"minbtn"));
+    EXPECT_TRUE(IsIconic(hwnd));
+    Send(WM_SIZE, SIZE_MINIMIZED, 0); // no region while minimised; nothing breaks
+}
+
+namespace {
+std::atomic<int> passesStarted{0};
+std::atomic<bool> releasePasses{false};
+
+std::optional<DrawScores> heldPass(const std::vector<DrawRecord>&)
+{
+    ++passesStarted;
+    while (!releasePasses) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    DrawScores scores{};
+    for (int i = 0; i < 6; ++i) {
+        scores[static_cast<std::size_t>(i * 5)] = 0.9f;
+    }
+    scores[33 + 4] = 0.9f;
+    return scores;
+}
+
+template <typename Condition>
+bool waitFor(Condition condition)
+{
+    for (int i = 0; i < 1000 && !condition(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+} // namespace
+
+TEST_F(MainWindow, PredictButtonStartsOneRequestPerClickAndOnlyOnePredicts)
+{
+    for (int i = 0; i < 40; ++i) {
+        AppState.draws.push_back({14100 - i, 1, 2, 3, 4, 5, 6, 7});
+    }
+    AppState.nextDraw = 14101;
+    setDataServerBaseUrl(L"http://127.0.0.1:9"); // refused at once: the upload is lost quietly
+    setPassScorer(&heldPass);
+    passesStarted = 0;
+    releasePasses = false;
+    Open();
+    ASSERT_TRUE(Click(L"preditbtn"));
+    ASSERT_TRUE(waitFor([] { return passesStarted == 1; }));
+    ASSERT_TRUE(Click(L"preditbtn")); // finds the mutex taken and ends
+    EXPECT_TRUE(waitFor([] { return liveWorkerCount() == 1; }));
+    releasePasses = true;
+    EXPECT_TRUE(waitFor([] { return liveWorkerCount() == 0; }));
+    setPassScorer(nullptr);
+    setDataServerBaseUrl(settings::dataServerBaseUrl);
+    auto lock = lockPredictionList();
+    ASSERT_EQ(AppState.predictions.size(), 5u);
+    EXPECT_EQ(AppState.predictions[0],
+              (PredictionRecord{AppState.predictions[0][0], 14101, 1, 6, 11, 16, 21, 26, 5}));
+    EXPECT_EQ(AppState.historyEnd, 5);
+}
+
+TEST_F(MainWindow, LayoutWithoutTheNamedControlsStillWorks)
+{
+    AppState.posters.push_back({0, L"n", L"https://example.org/n", 140300});
+    setHistory(12, 2, 12);
+    Open(testLayouts(L"bare"));
+    CSeams seams;
+    for (int tick = 0; tick < 6; ++tick) {
+        Send(WM_TIMER, 2025);
+    }
+    EXPECT_EQ(AppState.posters[0].shown, 1);
+    AppState.mouseInHistory = 1;
+    Send(WM_MOUSEWHEEL, wheel(-120));
+    EXPECT_EQ(history(), std::make_pair(1, 11));
+    TNotifyUI msg;
+    msg.sType = L"click";
+    msg.pSender = nullptr;
+    frame->Notify(msg);
+    msg.pSender = frame->PaintManager().GetRoot();
+    frame->Notify(msg);
+    EXPECT_TRUE(seams.opened.empty());
+    EXPECT_EQ(Send(WM_NCHITTEST, 0, ScreenPoint(300, 10)), HTCAPTION);
+}
