@@ -85,7 +85,7 @@ void CCanvasUI::BeginBuffer()
     memBitmap = CreateCompatibleBitmap(targetDC, controlRect.right - controlRect.left,
                                        controlRect.bottom - controlRect.top);
     SelectObject(memDC, memBitmap);
-    memRect = controlRect;
+    CopyRect(&memRect, &controlRect);
     OffsetRect(&memRect, -controlRect.left, -controlRect.top);
 
     HBRUSH background = CreateSolidBrush(gdiColour(backColor));
