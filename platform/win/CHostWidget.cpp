@@ -54,6 +54,8 @@ CHostWidget::CHostWidget(HWND hwnd) : m_hwnd(hwnd)
 
 bool CHostWidget::event(QEvent* event)
 {
+    if (event->type() == QEvent::DeferredDelete)
+        return QWidget::event(event); // deletes this widget: nothing may run after it
     CHandlerScope scope(m_depth);
     return QWidget::event(event);
 }
