@@ -26,10 +26,11 @@ std::string findChromium()
 
 std::string dumpDom(const std::string& chromium, const std::string& profile, const std::string& url)
 {
-    std::string command = "timeout 60 " + chromium +
-                          " --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking"
-                          " --disable-component-update --disable-sync --user-data-dir=" +
-                          profile;
+    std::string command =
+        "timeout 60 " + chromium +
+        " --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking"
+        " --disable-component-update --disable-sync --user-data-dir=" +
+        profile;
     if (geteuid() == 0) {
         command += " --no-sandbox"; // the sandbox refuses to run as root
     }

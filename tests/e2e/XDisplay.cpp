@@ -1,0 +1,143 @@
+#include "XDisplay.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace e2e {
+
+unsigned CShot::Pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+        return 0xFFFFFFFF;
+    }
+    const std::size_t at =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return (unsigned{rgb[at]} << 16) | (unsigned{rgb[at + 1]} << 8) | rgb[at + 2];
+}
+
+bool haveDisplayTools()
+{
+    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/import", "/usr/bin/convert"}) {
+        if (access(tool, X_OK) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+CXDisplay::CXDisplay()
+{
+    for (int n = 91; n < 160; ++n) {
+        if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
+            std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+            continue;
+        }
+        server = std::make_unique<frames_test::CChildProcess>(std::vector<std::string>{
+            "/usr/bin/Xvfb", ":" + std::to_string(n), "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        if (std::filesystem::exists(socket)) {
+            display = n;
+            return;
+        }
+        server.reset(); // another server took it meanwhile: try the next
+    }
+}
+
+CXDisplay::~CXDisplay() = default;
+
+std::string CXDisplay::Run(const std::string& command) const
+{
+    std::string out;
+    const std::string line = "DISPLAY=" + Name() + " " + command + " 2>/dev/null";
+    if (FILE* pipe = popen(line.c_str(), "r")) {
+        std::array<char, 4096> buffer{};
+        std::size_t got = 0;
+        while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+            out.append(buffer.data(), got);
+        }
+        pclose(pipe);
+    }
+    return out;
+}
+
+std::optional<std::string> CXDisplay::FindWindow(const std::string& name) const
+{
+    std::istringstream ids(Run("xdotool search --name '^" + name + "$'"));
+    std::string id;
+    if (ids >> id) {
+        return id;
+    }
+    return std::nullopt;
+}
+
+std::optional<CGeometry> CXDisplay::Geometry(const std::string& window) const
+{
+    // Lines: X=..., Y=..., WIDTH=..., HEIGHT=...
+    std::istringstream lines(Run("xdotool getwindowgeometry --shell " + window));
+    CGeometry g;
+    int found = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) {
+            continue;
+        }
+        const std::string key = line.substr(0, eq);
+        const int value = std::atoi(line.c_str() + eq + 1);
+        if (key == "X") {
+            g.x = value, ++found;
+        } else if (key == "Y") {
+            g.y = value, ++found;
+        } else if (key == "WIDTH") {
+            g.width = value, ++found;
+        } else if (key == "HEIGHT") {
+            g.height = value, ++found;
+        }
+    }
+    return found == 4 ? std::optional<CGeometry>(g) : std::nullopt;
+}
+
+void CXDisplay::MoveMouse(int x, int y) const
+{
+    Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void CXDisplay::Click(int x, int y) const
+{
+    MoveMouse(x, y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    Run("xdotool click 1");
+}
+
+CShot CXDisplay::Screenshot(const std::string& name) const
+{
+    std::filesystem::create_directories(QUORVEL_E2E_SHOTS_DIR);
+    const std::string base = std::string(QUORVEL_E2E_SHOTS_DIR) + "/" + name;
+    Run("import -window root -depth 8 '" + base + ".ppm'");
+    Run("convert '" + base + ".ppm' '" + base + ".png'");
+    CShot shot;
+    std::ifstream in(base + ".ppm", std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> shot.width >> shot.height >> maxValue;
+    in.get();
+    if (magic != "P6" || maxValue != 255 || shot.width <= 0 || shot.height <= 0) {
+        return {};
+    }
+    shot.rgb.resize(static_cast<std::size_t>(shot.width) * static_cast<std::size_t>(shot.height) * 3);
+    in.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
+    if (!in) {
+        return {};
+    }
+    std::filesystem::remove(base + ".ppm");
+    return shot;
+}
+
+} // namespace e2e

@@ -1,0 +1,60 @@
+// An Xvfb display of the test's own, and what the test asks of it: windows by name, their
+// geometry, screenshots, mouse clicks.
+#pragma once
+
+#include "tests/frames/ChildProcess.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct CGeometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// A screenshot as 8-bit RGB.
+struct CShot {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+
+    bool Empty() const { return rgb.empty(); }
+    // The pixel at (x, y) as 0xRRGGBB, or 0xFFFFFFFF outside.
+    unsigned Pixel(int x, int y) const;
+};
+
+class CXDisplay {
+public:
+    // Starts Xvfb on the first free display from :91 on (1280 x 800, 24 bits).
+    CXDisplay();
+    ~CXDisplay();
+
+    bool Running() const { return display >= 0; }
+    std::string Name() const { return ":" + std::to_string(display); }
+    std::string Environment() const { return "DISPLAY=" + Name(); }
+
+    // The first window whose name is exactly `name`, or nothing.
+    std::optional<std::string> FindWindow(const std::string& name) const;
+    std::optional<CGeometry> Geometry(const std::string& window) const;
+    void MoveMouse(int x, int y) const;
+    void Click(int x, int y) const;
+    // The whole screen; also saved as <folder>/<name>.png for a person to look at.
+    CShot Screenshot(const std::string& name) const;
+
+private:
+    std::string Run(const std::string& command) const;
+
+    int display = -1;
+    std::unique_ptr<frames_test::CChildProcess> server;
+};
+
+// Whether the tools the test drives are installed.
+bool haveDisplayTools();
+
+} // namespace e2e
