@@ -17,7 +17,7 @@ RECT toRect(const CPixelRect& r)
     return RECT{r.left, r.top, r.right, r.bottom};
 }
 
-// A DuiLib colour 0xAARRGGBB as a GDI colour 0x00BBGGRR.
+// A control colour 0xAARRGGBB as a GDI colour 0x00BBGGRR.
 COLORREF gdiColour(DWORD argb)
 {
     return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
