@@ -1,6 +1,7 @@
 // The real program under Xvfb against a data server run by this test: splash while the feed is
 // held back, the main window with the feed's draws, a prediction that appears and is uploaded,
 // and a clean exit; and a start with the server unreachable.
+#include "KnownFeed.h"
 #include "XDisplay.h"
 
 #include "canvas/CanvasLayout.h"
@@ -22,6 +23,8 @@
 
 namespace {
 using namespace std::chrono_literals;
+using e2e::CFeedServer;
+using e2e::kNewest;
 using frames_test::CChildProcess;
 
 // Where the layout puts the canvas and the buttons, in client coordinates.
@@ -33,131 +36,6 @@ constexpr int kCloseX = 680, kCloseY = 19;
 constexpr unsigned kRedCell = 0xFF5050;
 constexpr unsigned kBlueCell = 0x54C0C0;
 constexpr unsigned kCanvasBack = 0x16191E;
-
-// Wednesday 16 July 2014, 12:00 UTC: the next draw after 14081 is 14082.
-constexpr long long kServerTime = 1405512000;
-const DrawRecord kNewest{14081, 3, 7, 12, 19, 25, 31, 9};
-
-// A hundred draws, newest first: the fixed newest one, then a repeatable mix.
-std::vector<DrawRecord> knownDraws()
-{
-    std::vector<DrawRecord> draws{kNewest};
-    unsigned state = 20140716;
-    auto next = [&state](int range) {
-        state = state * 1103515245u + 12345u;
-        return static_cast<int>((state >> 16) % static_cast<unsigned>(range)) + 1;
-    };
-    for (int i = 1; i < 100; ++i) {
-        std::array<bool, 34> taken{};
-        std::vector<int> reds;
-        while (reds.size() < 6) {
-            const int r = next(33);
-            if (!taken[static_cast<std::size_t>(r)]) {
-                taken[static_cast<std::size_t>(r)] = true;
-                reds.push_back(r);
-            }
-        }
-        std::sort(reds.begin(), reds.end());
-        draws.push_back({kNewest[0] - i, reds[0], reds[1], reds[2], reds[3], reds[4], reds[5], next(16)});
-    }
-    return draws;
-}
-
-std::string feedDocument(const std::string& selfUrl)
-{
-    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<xml><servinfo><servtime>" +
-                      std::to_string(kServerTime) + "</servtime></servinfo><lottodata><pool>523456789</pool>";
-    const auto draws = knownDraws();
-    for (std::size_t i = 0; i < draws.size(); ++i) {
-        xml += "<winner><draw>" + std::to_string(draws[i][0]) + "</draw><winners>" + std::to_string(i % 7) +
-               "</winners><bonus>" + std::to_string(5000000 + 10000 * static_cast<int>(i)) +
-               "</bonus><openday>20140715</openday></winner>";
-    }
-    for (const DrawRecord& d : draws) {
-        xml += "<data><draw>" + std::to_string(d[0]) + "</draw>";
-        for (int k = 1; k <= 6; ++k) {
-            xml += "<redball" + std::to_string(k) + ">" + std::to_string(d[static_cast<std::size_t>(k)]) +
-                   "</redball" + std::to_string(k) + ">";
-        }
-        xml += "<blueball>" + std::to_string(d[7]) + "</blueball></data>";
-    }
-    xml += "</lottodata><advert><poster><build>140300</build><msg>Quorvel 15 已发布，点击了解</msg><url>" +
-           selfUrl + "/donate.html</url></poster></advert></xml>";
-    return xml;
-}
-
-// The data server of the test: holds the feed back until released, records the uploads.
-class CFeedServer {
-public:
-    CFeedServer()
-    {
-        server.Get(R"(/index.php/Index/list_data14/uid/(-?\d+))",
-                   [this](const httplib::Request& req, httplib::Response& res) {
-                       std::unique_lock lock(mutex);
-                       feedAsked = true;
-                       askedUid = req.matches[1];
-                       changed.notify_all();
-                       changed.wait_for(lock, 30s, [this] { return released; });
-                       res.set_content(feedDocument(BaseUrl()), "text/xml; charset=utf-8");
-                   });
-        server.Post("/Post/post_exports2", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard lock(mutex);
-            uploads.push_back(req.body);
-            changed.notify_all();
-            res.set_content("ok", "text/plain");
-        });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-    }
-    ~CFeedServer()
-    {
-        Release();
-        server.stop();
-        thread.join();
-    }
-
-    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
-    void Release()
-    {
-        std::lock_guard lock(mutex);
-        released = true;
-        changed.notify_all();
-    }
-    bool WaitForFeedRequest(std::chrono::seconds limit)
-    {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, limit, [this] { return feedAsked; });
-    }
-    std::optional<std::string> WaitForUpload(std::chrono::seconds limit)
-    {
-        std::unique_lock lock(mutex);
-        if (!changed.wait_for(lock, limit, [this] { return !uploads.empty(); })) {
-            return std::nullopt;
-        }
-        return uploads.front();
-    }
-    std::size_t UploadCount()
-    {
-        std::lock_guard lock(mutex);
-        return uploads.size();
-    }
-    std::string AskedUid()
-    {
-        std::lock_guard lock(mutex);
-        return askedUid;
-    }
-
-private:
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool released = false;
-    bool feedAsked = false;
-    std::string askedUid;
-    std::vector<std::string> uploads;
-};
 
 template <typename Find>
 auto waitFor(Find find, std::chrono::milliseconds limit) -> decltype(find())
