@@ -115,9 +115,15 @@ protected:
 
     std::unique_ptr<CChildProcess> StartProgram(const std::string& serverUrl)
     {
+        std::vector<std::string> environment{x->Environment(), "QT_QPA_PLATFORM=xcb"};
+        // Under AddressSanitizer: the X keyboard library that Qt's xcb plugin loads hands
+        // strndup a buffer without a terminator, which strict string checks report.
+        if (const char* asan = std::getenv("ASAN_OPTIONS")) {
+            environment.push_back(std::string("ASAN_OPTIONS=") + asan + ":strict_string_checks=0");
+        }
         return std::make_unique<CChildProcess>(
-            std::vector<std::string>{QUORVEL_BIN_DIR "/quorvel-e2e-harness", serverUrl},
-            std::vector<std::string>{x->Environment(), "QT_QPA_PLATFORM=xcb"}, QUORVEL_BIN_DIR);
+            std::vector<std::string>{QUORVEL_BIN_DIR "/quorvel-e2e-harness", serverUrl}, environment,
+            QUORVEL_BIN_DIR);
     }
 
     e2e::CGeometry MainWindow()
