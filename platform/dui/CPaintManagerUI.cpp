@@ -16,7 +16,6 @@
 #include <vector>
 #include <zip.h>
 
-
 namespace {
 
 HINSTANCE& instanceHandle()
@@ -221,6 +220,14 @@ CControlUI* CPaintManagerUI::FindControl(POINT pt) const
     return m_pRoot == nullptr ? nullptr : m_pRoot->FindControlAt(pt);
 }
 
+QFont dui::qtFont(const TFontInfo& info)
+{
+    QFont font(QString::fromWCharArray(info.sFontName.GetData(), info.sFontName.GetLength()));
+    font.setPixelSize(info.iSize > 0 ? info.iSize : 12);
+    font.setBold(info.bBold);
+    return font;
+}
+
 void CPaintManagerUI::AddFont(int id, LPCTSTR faceName, int pixelSize, bool bold)
 {
     TFontInfo info;
@@ -228,6 +235,7 @@ void CPaintManagerUI::AddFont(int id, LPCTSTR faceName, int pixelSize, bool bold
     info.iSize = pixelSize > 0 ? pixelSize : 12;
     info.bBold = bold;
     m_state->fonts[id] = info;
+    m_state->qtFonts.clear(); // the fallback for undeclared numbers may have changed too
 }
 
 TFontInfo CPaintManagerUI::GetFontInfo(int id) const
@@ -240,6 +248,14 @@ TFontInfo CPaintManagerUI::GetFontInfo(int id) const
     TFontInfo fallback;
     fallback.sFontName = L"WenQuanYi Micro Hei";
     return fallback;
+}
+
+const QFont& CPaintManagerUI::GetQtFont(int id) const
+{
+    auto it = m_state->qtFonts.find(id);
+    if (it == m_state->qtFonts.end())
+        it = m_state->qtFonts.emplace(id, dui::qtFont(GetFontInfo(id))).first;
+    return it->second;
 }
 
 const QImage* CPaintManagerUI::GetImage(LPCTSTR name)

@@ -11,6 +11,7 @@
 #include <string>
 
 class CControlUI;
+class QFont;
 class QImage;
 
 // A font the layout declares: face, pixel size, weight.
@@ -74,6 +75,8 @@ public:
     // The font of that number; when it was not declared, the one with the lowest number, else
     // 12-pixel "WenQuanYi Micro Hei".
     TFontInfo GetFontInfo(int id) const;
+    // The Qt font GetFontInfo(id) describes, made once per number until the fonts change.
+    const QFont& GetQtFont(int id) const;
 
     // An image file of the layout archive, decoded once per manager; null when it cannot be read.
     const QImage* GetImage(LPCTSTR name);

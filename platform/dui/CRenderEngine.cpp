@@ -1,6 +1,7 @@
 #include "platform/dui/CRenderEngine.h"
 
 #include "platform/dui/CPaintManagerUI.h"
+#include "platform/dui/PaintManagerState.h"
 #include "platform/win/Application.h"
 #include "platform/win/GdiObjects.h"
 
@@ -9,17 +10,12 @@
 
 namespace {
 
-QFont fontOf(CPaintManagerUI* manager, int font)
+const QFont& fontOf(CPaintManagerUI* manager, int font)
 {
-    TFontInfo info;
     if (manager != nullptr)
-        info = manager->GetFontInfo(font);
-    else
-        info.sFontName = L"WenQuanYi Micro Hei";
-    QFont result(QString::fromWCharArray(info.sFontName.GetData(), info.sFontName.GetLength()));
-    result.setPixelSize(info.iSize > 0 ? info.iSize : 12);
-    result.setBold(info.bBold);
-    return result;
+        return manager->GetQtFont(font);
+    static const QFont fallback = dui::qtFont(TFontInfo{CStdString(L"WenQuanYi Micro Hei"), 12, false});
+    return fallback;
 }
 
 // CR LF and lone CR become one line break; on a single line every break becomes a space.
@@ -65,18 +61,22 @@ QRect rectOf(const RECT& rc)
 
 } // namespace
 
-void CRenderEngine::DrawText(HDC hDC, CPaintManagerUI* manager, const RECT& rc, LPCTSTR text, DWORD color, int font,
-                             UINT style)
+void CRenderEngine::DrawText(HDC hDC, CPaintManagerUI* manager, const RECT& rc, LPCTSTR text, DWORD color,
+                             int font, UINT style)
 {
-    QImage* image = gdi::targetOf(hDC);
-    if (image == nullptr || text == nullptr || *text == 0 || rc.right <= rc.left || rc.bottom <= rc.top)
+    if (text == nullptr || *text == 0 || rc.right <= rc.left || rc.bottom <= rc.top)
         return;
     ensureApplication(); // fonts need the application
-    QPainter painter(image);
-    painter.setClipRect(rectOf(rc));
-    painter.setFont(fontOf(manager, font));
-    painter.setPen(QColor(gdi::pixelOfArgb(color)));
-    painter.drawText(rectOf(rc), alignmentOf(style), textOf(text, (style & DT_SINGLELINE) != 0));
+    QPainter* painter = gdi::painterOf(hDC);
+    if (painter == nullptr)
+        return;
+    const QRect box = rectOf(rc);
+    painter->setClipRect(box);
+    const QFont& qtFont = fontOf(manager, font);
+    if (painter->font() != qtFont)
+        painter->setFont(qtFont);
+    painter->setPen(QColor(gdi::pixelOfArgb(color)));
+    painter->drawText(box, alignmentOf(style), textOf(text, (style & DT_SINGLELINE) != 0));
 }
 
 void CRenderEngine::DrawRect(HDC hDC, const RECT& rc, int size, DWORD color)
@@ -97,6 +97,8 @@ void CRenderEngine::DrawRect(HDC hDC, const RECT& rc, int size, DWORD color)
 
 void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, DWORD color)
 {
+    if (gdi::fillWhole(hDC, rc, gdi::pixelOfArgb(color)))
+        return;
     QImage* image = gdi::targetOf(hDC);
     if (image == nullptr)
         return;

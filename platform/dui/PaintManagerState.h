@@ -3,6 +3,7 @@
 
 #include "platform/dui/CPaintManagerUI.h"
 
+#include <QFont>
 #include <QImage>
 #include <map>
 #include <memory>
@@ -11,8 +12,14 @@
 
 struct CPaintManagerUI::CState {
     std::map<int, TFontInfo> fonts;
+    std::map<int, QFont> qtFonts; // made from fonts on first use; cleared when fonts change
     std::vector<INotifyUI*> notifiers;
     std::vector<IMessageFilterUI*> preFilters;
     std::map<std::wstring, std::unique_ptr<QImage>> images; // null: could not be read
     bool painting = false;
 };
+
+namespace dui {
+// The Qt font of a layout font: face, pixel size (12 when not positive), weight.
+QFont qtFont(const TFontInfo& info);
+} // namespace dui

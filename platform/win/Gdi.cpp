@@ -11,14 +11,6 @@
 
 namespace {
 
-// Writes one pixel, or nothing outside the image.
-inline void plot(QImage& image, int x, int y, QRgb pixel)
-{
-    if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
-        return;
-    reinterpret_cast<QRgb*>(image.scanLine(y))[x] = pixel;
-}
-
 void fillClipped(QImage& image, RECT r, QRgb pixel)
 {
     r.left = std::max<LONG>(r.left, 0);
@@ -31,19 +23,63 @@ void fillClipped(QImage& image, RECT r, QRgb pixel)
     }
 }
 
-// Bresenham from (x0, y0) towards (x1, y1), the end point left out.
-void drawLine(QImage& image, int x0, int y0, int x1, int y1, QRgb pixel)
+// The pixels of an RGB32 image, fetched once so that a line costs no call per pixel.
+struct CPixels {
+    explicit CPixels(QImage& image)
+        : bits(reinterpret_cast<QRgb*>(image.bits())), stride(image.bytesPerLine() / 4), width(image.width()),
+          height(image.height())
+    {
+    }
+    bool inside(long long x, long long y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    QRgb* at(long long x, long long y) const { return bits + y * stride + x; }
+
+    QRgb* bits;
+    qsizetype stride;
+    int width;
+    int height;
+};
+
+// The cells from a towards b, b left out, as the half-open range [first, last) clipped to [0, size).
+void spanOf(long long a, long long b, int size, long long& first, long long& last)
 {
-    const int dx = std::abs(x1 - x0);
-    const int dy = -std::abs(y1 - y0);
+    first = std::max<long long>(a < b ? a : b + 1, 0);
+    last = std::min<long long>(a < b ? b : a + 1, size);
+}
+
+void drawHorizontal(const CPixels& p, int x0, int x1, int y, QRgb pixel)
+{
+    long long first = 0;
+    long long last = 0;
+    spanOf(x0, x1, p.width, first, last);
+    if (y >= 0 && y < p.height && first < last)
+        std::fill(p.at(first, y), p.at(last, y), pixel);
+}
+
+void drawVertical(const CPixels& p, int x, int y0, int y1, QRgb pixel)
+{
+    long long first = 0;
+    long long last = 0;
+    spanOf(y0, y1, p.height, first, last);
+    if (x < 0 || x >= p.width)
+        return;
+    for (long long y = first; y < last; ++y)
+        *p.at(x, y) = pixel;
+}
+
+// Bresenham from (x0, y0) towards (x1, y1), the end point left out.
+void drawDiagonal(const CPixels& p, int x0, int y0, int x1, int y1, QRgb pixel)
+{
+    const long long dx = std::llabs(static_cast<long long>(x1) - x0);
+    const long long dy = -std::llabs(static_cast<long long>(y1) - y0);
     const int sx = x0 < x1 ? 1 : -1;
     const int sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy;
-    int x = x0;
-    int y = y0;
+    long long err = dx + dy;
+    long long x = x0;
+    long long y = y0;
     while (x != x1 || y != y1) {
-        plot(image, x, y, pixel);
-        const int e2 = 2 * err;
+        if (p.inside(x, y))
+            *p.at(x, y) = pixel;
+        const long long e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
             x += sx;
@@ -53,6 +89,19 @@ void drawLine(QImage& image, int x0, int y0, int x1, int y1, QRgb pixel)
             y += sy;
         }
     }
+}
+
+void drawLine(QImage& image, int x0, int y0, int x1, int y1, QRgb pixel)
+{
+    if ((x0 == x1 && y0 == y1) || image.isNull())
+        return;
+    const CPixels pixels(image);
+    if (y0 == y1)
+        drawHorizontal(pixels, x0, x1, y0, pixel);
+    else if (x0 == x1)
+        drawVertical(pixels, x0, y0, y1, pixel);
+    else
+        drawDiagonal(pixels, x0, y0, x1, y1, pixel);
 }
 
 // One row span [left, right) per scan line of a rounded rectangle; equal neighbours merged.
@@ -95,10 +144,12 @@ QRegion roundRectRegion(int x1, int y1, int x2, int y2, int w, int h)
 
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush)
 {
-    QImage* image = gdi::targetOf(hdc);
     auto* b = gdi::objectAs<CBrushObject>(brush);
-    if (image == nullptr || rect == nullptr || b == nullptr)
+    if (rect == nullptr || b == nullptr || !gdi::sizeOf(hdc).isValid())
         return 0;
+    if (gdi::fillWhole(hdc, *rect, gdi::pixelOf(b->color)))
+        return 1;
+    QImage* image = gdi::targetOf(hdc);
     fillClipped(*image, *rect, gdi::pixelOf(b->color));
     return 1;
 }
@@ -117,19 +168,20 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous)
 BOOL LineTo(HDC hdc, int x, int y)
 {
     CDeviceContext* dc = gdi::findContext(hdc);
-    if (dc == nullptr || dc->target() == nullptr)
+    QImage* image = gdi::targetOf(hdc);
+    if (dc == nullptr || image == nullptr)
         return FALSE;
     const QRgb pixel = gdi::pixelOf(dc->pen != nullptr ? dc->pen->color : 0);
-    drawLine(*dc->target(), dc->position.x, dc->position.y, x, y, pixel);
+    drawLine(*image, dc->position.x, dc->position.y, x, y, pixel);
     dc->position = {x, y};
     return TRUE;
 }
 
 BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int xSrc, int ySrc, DWORD rop)
 {
-    QImage* to = gdi::targetOf(dst);
     QImage* from = gdi::targetOf(src);
-    if (to == nullptr || from == nullptr || rop != SRCCOPY || cx < 0 || cy < 0)
+    const QSize toSize = gdi::sizeOf(dst);
+    if (!toSize.isValid() || from == nullptr || rop != SRCCOPY || cx < 0 || cy < 0)
         return FALSE;
     // Clip against the source, then against the destination, moving both origins together.
     auto clip = [&](int& a, int& b, int& size, int limit) {
@@ -142,10 +194,12 @@ BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int xSrc, int ySrc, 
     };
     clip(xSrc, x, cx, from->width());
     clip(ySrc, y, cy, from->height());
-    clip(x, xSrc, cx, to->width());
-    clip(y, ySrc, cy, to->height());
+    clip(x, xSrc, cx, toSize.width());
+    clip(y, ySrc, cy, toSize.height());
     if (cx <= 0 || cy <= 0)
         return TRUE;
+    gdi::willOverwriteWhole(dst, x, y, cx, cy); // the source's pixels are written already
+    QImage* to = gdi::targetOf(dst);
     const std::size_t bytes = static_cast<std::size_t>(cx) * sizeof(QRgb);
     const bool bottomUp = to == from && y > ySrc;
     for (int i = 0; i < cy; ++i) {
@@ -214,6 +268,7 @@ BOOL InflateRect(RECT* rect, int dx, int dy)
 HRGN CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int h)
 {
     auto region = std::make_unique<CRegionObject>();
-    region->region = roundRectRegion(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), w, h);
+    region->region =
+        roundRectRegion(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), w, h);
     return gdi::adoptRegion(std::move(region));
 }

@@ -3,9 +3,11 @@
 
 #include "platform/win/Gdi.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -21,6 +23,13 @@ std::unordered_map<const void*, std::unique_ptr<CDeviceContext>>& contexts()
 {
     static auto* table = new std::unordered_map<const void*, std::unique_ptr<CDeviceContext>>();
     return *table;
+}
+
+// Contexts whose painter is open; a handful at most.
+std::vector<CDeviceContext*>& paintingContexts()
+{
+    static auto* list = new std::vector<CDeviceContext*>();
+    return *list;
 }
 
 template <typename T>
@@ -161,7 +170,98 @@ QRegion takeRegion(HRGN region, bool* found)
 QImage* targetOf(HDC hdc)
 {
     CDeviceContext* dc = findContext(hdc);
-    return dc == nullptr ? nullptr : dc->target();
+    if (dc == nullptr)
+        return nullptr;
+    QImage* image = dc->target();
+    releaseImage(image);
+    return image;
+}
+
+QPainter* painterOf(HDC hdc)
+{
+    CDeviceContext* dc = findContext(hdc);
+    QImage* image = dc == nullptr ? nullptr : dc->target();
+    if (image == nullptr || image->isNull())
+        return nullptr;
+    if (dc->painter != nullptr && dc->painterImage == image)
+        return dc->painter.get();
+    endPainter(*dc);
+    releaseImage(image); // Qt allows one painter per image
+    auto painter = std::make_unique<QPainter>();
+    if (!painter->begin(image))
+        return nullptr;
+    dc->painter = std::move(painter);
+    dc->painterImage = image;
+    paintingContexts().push_back(dc);
+    return dc->painter.get();
+}
+
+namespace {
+
+bool coversWhole(const CBitmapObject& bitmap, long long left, long long top, long long right,
+                 long long bottom)
+{
+    return left <= 0 && top <= 0 && right >= bitmap.image.width() && bottom >= bitmap.image.height() &&
+           !bitmap.image.isNull();
+}
+
+} // namespace
+
+QSize sizeOf(HDC hdc)
+{
+    CDeviceContext* dc = findContext(hdc);
+    if (dc == nullptr)
+        return QSize();
+    if (dc->windowImage != nullptr)
+        return dc->windowImage->size();
+    return dc->bitmap != nullptr ? dc->bitmap->image.size() : QSize();
+}
+
+bool fillWhole(HDC hdc, const RECT& rect, QRgb pixel)
+{
+    CDeviceContext* dc = findContext(hdc);
+    CBitmapObject* bitmap = dc == nullptr ? nullptr : dc->memoryBitmap();
+    if (bitmap == nullptr || !coversWhole(*bitmap, rect.left, rect.top, rect.right, rect.bottom))
+        return false;
+    releaseImage(&bitmap->image);
+    bitmap->uniform = pixel;
+    return true;
+}
+
+void willOverwriteWhole(HDC hdc, int x, int y, int cx, int cy)
+{
+    CDeviceContext* dc = findContext(hdc);
+    CBitmapObject* bitmap = dc == nullptr ? nullptr : dc->memoryBitmap();
+    if (bitmap != nullptr &&
+        coversWhole(*bitmap, x, y, static_cast<long long>(x) + cx, static_cast<long long>(y) + cy))
+        bitmap->uniform.reset();
+}
+
+void releaseImage(const QImage* image)
+{
+    auto& list = paintingContexts();
+    for (std::size_t i = list.size(); image != nullptr && i-- > 0;)
+        if (list[i]->painterImage == image)
+            endPainter(*list[i]);
+}
+
+void endPainter(CDeviceContext& dc)
+{
+    if (dc.painter == nullptr)
+        return;
+    dc.painter->end();
+    dc.painter.reset();
+    dc.painterImage = nullptr;
+    auto& list = paintingContexts();
+    list.erase(std::remove(list.begin(), list.end(), &dc), list.end());
+}
+
+void forgetWindowImage(const QImage* backBuffer)
+{
+    releaseImage(backBuffer);
+    for (auto& [handle, dc] : contexts())
+        if (dc->windowImage == backBuffer)
+            dc->windowImage = nullptr;
 }
 
 } // namespace gdi
@@ -182,6 +282,7 @@ BOOL DeleteDC(HDC hdc)
     CDeviceContext* dc = gdi::findContext(hdc);
     if (dc == nullptr)
         return FALSE;
+    gdi::endPainter(*dc);
     release(dc->bitmap);
     release(dc->pen);
     release(dc->brush);
@@ -194,12 +295,12 @@ HBITMAP CreateCompatibleBitmap(HDC, int cx, int cy)
     if (cx < 0 || cy < 0)
         return nullptr;
     QImage image(cx, cy, QImage::Format_RGB32);
-    if (cx > 0 && cy > 0) {
-        if (image.isNull())
-            return nullptr; // too large to allocate
-        image.fill(Qt::black);
-    }
-    return gdi::adoptBitmap(std::move(image), 32);
+    if (cx > 0 && cy > 0 && image.isNull())
+        return nullptr; // too large to allocate
+    auto bitmap = std::make_unique<CBitmapObject>();
+    bitmap->image = std::move(image);
+    bitmap->uniform = qRgb(0, 0, 0); // written when first needed
+    return addObject(std::move(bitmap));
 }
 
 HBRUSH CreateSolidBrush(COLORREF color)
@@ -230,6 +331,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)
     if (auto* bitmap = dynamic_cast<CBitmapObject*>(object)) {
         if (dc->windowImage != nullptr)
             return nullptr; // a window's context draws into its window only
+        gdi::endPainter(*dc);
         return swapSelected(dc->bitmap, bitmap);
     }
     if (auto* pen = dynamic_cast<CPenObject*>(object))

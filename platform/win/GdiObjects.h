@@ -5,8 +5,10 @@
 #include "platform/win/WinTypes.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QRegion>
 #include <memory>
+#include <optional>
 
 struct CGdiObject {
     virtual ~CGdiObject() = default;
@@ -16,8 +18,21 @@ struct CGdiObject {
 };
 
 struct CBitmapObject : CGdiObject {
-    QImage image; // Format_RGB32
+    // Format_RGB32. While `uniform` is set, every pixel has that colour but it is not written yet:
+    // a fresh bitmap or one filled whole is often covered whole again before anything reads it.
+    QImage image;
+    std::optional<QRgb> uniform;
     int bitsPixel = 32;
+
+    // The image with its pixels written.
+    QImage& pixels()
+    {
+        if (uniform) {
+            image.fill(*uniform);
+            uniform.reset();
+        }
+        return image;
+    }
 };
 
 struct CBrushObject : CGdiObject {
@@ -38,8 +53,16 @@ struct CDeviceContext {
     CPenObject* pen = nullptr;
     CBrushObject* brush = nullptr;
     POINT position = {0, 0};
+    // Kept from one text call to the next while the target stays the same (see gdi::painterOf).
+    std::unique_ptr<QPainter> painter;
+    QImage* painterImage = nullptr;
 
-    QImage* target() { return windowImage != nullptr ? windowImage : (bitmap != nullptr ? &bitmap->image : nullptr); }
+    QImage* target()
+    {
+        return windowImage != nullptr ? windowImage : (bitmap != nullptr ? &bitmap->pixels() : nullptr);
+    }
+    // The memory bitmap when the context has one (not a window's context).
+    CBitmapObject* memoryBitmap() { return windowImage != nullptr ? nullptr : bitmap; }
 };
 
 namespace gdi {
@@ -62,8 +85,27 @@ HRGN adoptRegion(std::unique_ptr<CRegionObject> region);
 HDC createWindowContext(QImage* backBuffer);
 // Takes a region out of the table (its new owner is the window); the empty region for null.
 QRegion takeRegion(HRGN region, bool* found);
-// The image a context draws into, or null.
+// The image a context draws into, for reading or writing its pixels directly: every painter
+// still open on that image is ended first, so that nothing it holds back is lost. Null when none.
 QImage* targetOf(HDC hdc);
+// A painter open on the context's image, kept until the image is read or written directly
+// (targetOf, releaseImage), another bitmap is selected or the context is freed. Its clip, font and
+// pen are whatever the last caller left; callers set what they need. Null when there is no image.
+QPainter* painterOf(HDC hdc);
+// Ends every painter open on image (call before touching its pixels or replacing it).
+void releaseImage(const QImage* image);
+// The size of the image a context draws into, without writing pending pixels; invalid when none.
+QSize sizeOf(HDC hdc);
+// Fills the context's whole bitmap with pixel and returns true when rect covers all of it (the
+// pixels are written when next needed); false, doing nothing, otherwise.
+bool fillWhole(HDC hdc, const RECT& rect, QRgb pixel);
+// Before a copy covering the whole of the context's bitmap: a pending fill is dropped unwritten.
+void willOverwriteWhole(HDC hdc, int x, int y, int cx, int cy);
+// Ends the context's own painter, if any.
+void endPainter(CDeviceContext& dc);
+// A window's back buffer is going away: contexts still drawing into it (a window destroyed while
+// it paints) draw into their own 1 x 1 bitmap from then on.
+void forgetWindowImage(const QImage* backBuffer);
 
 // 0x00BBGGRR to an opaque Qt pixel.
 inline QRgb pixelOf(COLORREF c)

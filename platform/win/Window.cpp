@@ -122,6 +122,7 @@ void fitBackBuffer(CWindowHandle& window, QSize size)
 {
     if (window.backBuffer.size() == size)
         return;
+    gdi::releaseImage(&window.backBuffer);
     QImage buffer(size, QImage::Format_RGB32);
     buffer.fill(Qt::black);
     if (!window.backBuffer.isNull() && !buffer.isNull()) {
@@ -218,6 +219,7 @@ BOOL DestroyWindow(HWND hwnd)
     auto it = windows().find(static_cast<const void*>(hwnd));
     std::unique_ptr<CWindowHandle> gone = std::move(it->second);
     windows().erase(it);
+    gdi::forgetWindowImage(&gone->backBuffer);
     CHostWidget* widget = gone->widget.release();
     widget->Detach();
     if (widget->InHandler())

@@ -23,13 +23,18 @@ void setStyleBit(CWindowHandle& window, DWORD bit, bool on)
 
 // A window that the window system has not yet put on screen cannot be painted there; give it a
 // moment (only window-system events are handled meanwhile).
-void waitUntilExposed(QWidget* widget)
+// Stops early when the window is destroyed meanwhile (a paint handler may do that).
+void waitUntilExposed(HWND hwnd)
 {
-    QWindow* handle = widget->windowHandle();
     QElapsedTimer timer;
     timer.start();
-    while (handle != nullptr && !handle->isExposed() && timer.elapsed() < 1000)
+    for (;;) {
+        CWindowHandle* window = win::findWindow(hwnd);
+        QWindow* handle = window == nullptr ? nullptr : window->widget->windowHandle();
+        if (handle == nullptr || handle->isExposed() || timer.elapsed() >= 1000)
+            return;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    }
 }
 
 } // namespace
@@ -79,10 +84,10 @@ BOOL UpdateWindow(HWND hwnd)
     QWidget* widget = window->widget.get();
     if (!widget->isVisible())
         return TRUE;
-    waitUntilExposed(widget); // may already paint what is pending
+    waitUntilExposed(hwnd); // may already paint what is pending
     window = win::findWindow(hwnd);
     if (window != nullptr && !window->updateRegion.isEmpty())
-        widget->repaint(window->updateRegion);
+        window->widget->repaint(window->updateRegion);
     return TRUE;
 }
 
@@ -109,7 +114,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
     *ps = PAINTSTRUCT{};
     ps->hdc = hdc;
     const QRect bounds = window->updateRegion.boundingRect().intersected(window->widget->rect());
-    ps->rcPaint = {bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height()};
+    ps->rcPaint = {bounds.left(), bounds.top(), bounds.left() + bounds.width(),
+                   bounds.top() + bounds.height()};
     window->updateRegion = QRegion();
     if (window->eraseNeeded) {
         window->eraseNeeded = false;
