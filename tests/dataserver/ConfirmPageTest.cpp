@@ -2,13 +2,10 @@
 #include "TestDataServer.h"
 
 #include "dataserver/Pages.h"
+#include "tests/support/HeadlessChromium.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-
-#include <array>
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -16,44 +13,14 @@ namespace {
 const std::string handOff = "/shuangseqiu/confirm.html?n=ssq&tid=875&multi=1&playcode=001-00-01|001-00-01"
                             "&datalist=03%2C07%2C12%2C19%2C25%2C31%2309|01%2C02%2C03%2C04%2C05%2C06%2316";
 
-std::string findChromium()
-{
-    for (const char* path : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
-        if (access(path, X_OK) == 0)
-            return path;
-    return {};
-}
-
-// What the browser makes of a page: its DOM after loading, or empty.
-std::string dumpDom(const std::string& chromium, const std::string& profile, const std::string& url)
-{
-    std::string command =
-        "timeout 60 " + chromium +
-        " --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking"
-        " --disable-component-update --disable-sync --user-data-dir=" +
-        profile;
-    if (geteuid() == 0)
-        command += " --no-sandbox"; // the sandbox refuses to run as root
-    command += " --dump-dom '" + url + "' 2>/dev/null";
-    std::string dom;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        std::array<char, 4096> buffer{};
-        std::size_t got = 0;
-        while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            dom.append(buffer.data(), got);
-        pclose(pipe);
-    }
-    return dom;
-}
-
 TEST(ConfirmPage, BrowserListsTheHandedOffTickets)
 {
-    const std::string chromium = findChromium();
-    if (chromium.empty())
+    const CHeadlessChromium chromium;
+    if (!chromium.Installed())
         GTEST_SKIP() << "chromium is not installed";
     CTestDataServer server;
     server.Start();
-    const std::string dom = dumpDom(chromium, server.Folder().File("profile"), server.BaseUrl() + handOff);
+    const std::string dom = chromium.DumpDom(server.BaseUrl() + handOff);
     ASSERT_FALSE(dom.empty()) << "chromium gave no page";
     EXPECT_NE(dom.find("data-ticket=\"03,07,12,19,25,31#09\""), std::string::npos) << dom;
     EXPECT_NE(dom.find("data-ticket=\"01,02,03,04,05,06#16\""), std::string::npos);

@@ -3,39 +3,16 @@
 
 #include "dataserver/DataService.h"
 #include "dataserver/SqliteDrawStore.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/TempFolder.h"
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
+#include <ctime>
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
-
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class CTempFolder {
-public:
-    CTempFolder()
-    {
-        std::random_device random;
-        path = std::filesystem::temp_directory_path() /
-               ("quorvel-ds-test-" + std::to_string(random()) + "-" + std::to_string(random()));
-        std::filesystem::create_directories(path);
-    }
-    ~CTempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    CTempFolder(const CTempFolder&) = delete;
-    CTempFolder& operator=(const CTempFolder&) = delete;
-    std::string File(const std::string& name) const { return (path / name).string(); }
-
-private:
-    std::filesystem::path path;
-};
 
 // A clock the test moves by hand; starts at the real time.
 class CTestClock {
@@ -55,10 +32,7 @@ class CTestDataServer {
 public:
     explicit CTestDataServer(CDataService::Clock clock = nullptr)
     {
-        // Proxy variables of the machine would route 127.0.0.1 elsewhere.
-        for (const char* name :
-             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            unsetenv(name);
+        CLocalHttpServer::ClearProxyVariables();
         std::string problem;
         store = CSqliteDrawStore::Open(folder.File("data.sqlite3"), &problem);
         if (!store)

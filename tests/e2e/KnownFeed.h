@@ -4,7 +4,7 @@
 
 #include "core/Records.h"
 
-#include <httplib.h>
+#include "tests/support/LocalHttpServer.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace e2e {
@@ -79,32 +78,30 @@ public:
     explicit CFeedServer(std::size_t drawCount = 100, bool holdBack = true)
         : count(drawCount), released(!holdBack)
     {
-        server.Get(R"(/index.php/Index/list_data14/uid/(-?\d+))",
-                   [this](const httplib::Request& req, httplib::Response& res) {
-                       std::unique_lock lock(mutex);
-                       feedAsked = true;
-                       askedUid = req.matches[1];
-                       changed.notify_all();
-                       changed.wait_for(lock, 30s, [this] { return released; });
-                       res.set_content(feedDocument(BaseUrl(), count), "text/xml; charset=utf-8");
-                   });
-        server.Post("/Post/post_exports2", [this](const httplib::Request& req, httplib::Response& res) {
+        http.server.Get(R"(/index.php/Index/list_data14/uid/(-?\d+))",
+                        [this](const httplib::Request& req, httplib::Response& res) {
+                            std::unique_lock lock(mutex);
+                            feedAsked = true;
+                            askedUid = req.matches[1];
+                            changed.notify_all();
+                            changed.wait_for(lock, 30s, [this] { return released; });
+                            res.set_content(feedDocument(BaseUrl(), count), "text/xml; charset=utf-8");
+                        });
+        http.server.Post("/Post/post_exports2", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex);
             uploads.push_back(req.body);
             changed.notify_all();
             res.set_content("ok", "text/plain");
         });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
+        http.Start();
     }
     ~CFeedServer()
     {
         Release();
-        server.stop();
-        thread.join();
+        http.Stop();
     }
 
-    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
+    std::string BaseUrl() const { return http.Url(); }
     void Release()
     {
         std::lock_guard lock(mutex);
@@ -136,9 +133,7 @@ public:
     }
 
 private:
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
+    CLocalHttpServer http;
     std::size_t count;
     std::mutex mutex;
     std::condition_variable changed;

@@ -8,10 +8,10 @@
 #include "canvas/TrendChartGeometry.h"
 #include "core/AppState.h"
 #include "core/InstallationId.h"
+#include "tests/support/LocalHttpServer.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -96,13 +96,7 @@ int freeClosedPort()
 
 class ProgramEndToEnd : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        for (const char* name :
-             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
-            unsetenv(name);
-        }
-    }
+    static void SetUpTestSuite() { CLocalHttpServer::ClearProxyVariables(); }
     void SetUp() override
     {
         if (!e2e::haveDisplayTools()) {

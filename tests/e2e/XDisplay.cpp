@@ -1,8 +1,8 @@
 #include "XDisplay.h"
 
-#include <array>
+#include "tests/support/CommandOutput.h"
+
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -55,17 +55,7 @@ CXDisplay::~CXDisplay() = default;
 
 std::string CXDisplay::Run(const std::string& command) const
 {
-    std::string out;
-    const std::string line = "DISPLAY=" + Name() + " " + command + " 2>/dev/null";
-    if (FILE* pipe = popen(line.c_str(), "r")) {
-        std::array<char, 4096> buffer{};
-        std::size_t got = 0;
-        while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-            out.append(buffer.data(), got);
-        }
-        pclose(pipe);
-    }
-    return out;
+    return commandOutput("DISPLAY=" + Name() + " " + command + " 2>/dev/null");
 }
 
 std::optional<std::string> CXDisplay::FindWindow(const std::string& name) const

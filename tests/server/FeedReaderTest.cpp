@@ -282,10 +282,10 @@ TEST_F(FeedReaderTest, TheFeedIsFetchedForThisInstallation)
         res.set_content("<xml><lottodata><pool>42</pool></lottodata></xml>", "text/xml; charset=utf-8");
     });
     http.Start();
-    setDataServerBaseUrl(http.Url(""));
+    setDataServerBaseUrl(http.WideUrl());
     uid = -17;
 
-    EXPECT_EQ(dataFeedUrl(), http.Url("/index.php/Index/list_data14/uid/-17"));
+    EXPECT_EQ(dataFeedUrl(), http.WideUrl("/index.php/Index/list_data14/uid/-17"));
     const std::wstring body = fetchDataFeed();
     readDataFeed(body);
 

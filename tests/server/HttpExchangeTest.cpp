@@ -58,7 +58,7 @@ TEST_F(HttpExchangeTest, GetSendsTheClientNameAndNoCookieAndReturnsTheBody)
     http.Start();
 
     for (int i = 0; i < 2; ++i) { // a second exchange must not send the first one's cookie
-        HttpExchange exchange(http.Url("/feed"));
+        HttpExchange exchange(http.WideUrl("/feed"));
         EXPECT_TRUE(exchange.Send(L"get"));
         EXPECT_EQ(exchange.BodyText(), L"<xml>ok</xml>");
         EXPECT_EQ(agent, "WinHttpClient");
@@ -75,7 +75,7 @@ TEST_F(HttpExchangeTest, PostSendsTheExtraHeadersAndTheBodyUnchanged)
     });
     http.Start();
 
-    HttpExchange exchange(http.Url("/Post/form"));
+    HttpExchange exchange(http.WideUrl("/Post/form"));
     exchange.SetExtraHeaders(L"Content-type: application/x-www-form-urlencoded\r\nX-Extra: two words");
     const std::string body(3000, 'a'); // long enough that a client might wait for 100 Continue
     exchange.SetBody(body.data(), body.size());
@@ -104,11 +104,11 @@ TEST_F(HttpExchangeTest, AnErrorStatusIsAResponseWithItsBody)
     });
     http.Start();
 
-    HttpExchange get(http.Url("/missing"));
+    HttpExchange get(http.WideUrl("/missing"));
     EXPECT_TRUE(get.Send(L"GET"));
     EXPECT_EQ(get.BodyText(), L"no such page");
 
-    HttpExchange post(http.Url("/broken"));
+    HttpExchange post(http.WideUrl("/broken"));
     EXPECT_TRUE(post.Send(L"POST"));
     EXPECT_EQ(post.BodyText(), L"server fault");
     EXPECT_EQ(requests, 1) << "an error status is not retried";
@@ -125,7 +125,7 @@ TEST_F(HttpExchangeTest, APageCutShortIsFetchedThreeTimesAndTheLastOneKept)
     });
     http.Start();
 
-    HttpExchange exchange(http.Url("/cut"));
+    HttpExchange exchange(http.WideUrl("/cut"));
     EXPECT_TRUE(exchange.Send(L"GET"));
     EXPECT_EQ(requests, 3);
     EXPECT_EQ(exchange.BodyText(), L"<HTML><body>attempt 3");
@@ -143,12 +143,12 @@ TEST_F(HttpExchangeTest, APageCutShortOnceIsReplacedByTheCompleteOne)
     });
     http.Start();
 
-    HttpExchange get(http.Url("/flaky"));
+    HttpExchange get(http.WideUrl("/flaky"));
     EXPECT_TRUE(get.Send(L"GET"));
     EXPECT_EQ(requests, 2);
     EXPECT_EQ(get.BodyText(), L"<html><body>whole</body></HTML>");
 
-    HttpExchange post(http.Url("/flaky")); // only a GET checks for a page cut short
+    HttpExchange post(http.WideUrl("/flaky")); // only a GET checks for a page cut short
     EXPECT_TRUE(post.Send(L"POST"));
     EXPECT_EQ(requests, 3);
     EXPECT_EQ(post.BodyText(), L"<html>posted");
@@ -179,7 +179,7 @@ TEST_P(HttpCharsetTest, DecodesTheBodyByItsLabelOrTheLocale)
 
     CThreadLocale locale(c.threadLocale);
     ASSERT_TRUE(locale.Valid()) << c.threadLocale;
-    HttpExchange exchange(http.Url("/text"));
+    HttpExchange exchange(http.WideUrl("/text"));
     EXPECT_TRUE(exchange.Send(L"GET"));
     EXPECT_EQ(exchange.BodyText(), c.expected);
 }
@@ -244,7 +244,7 @@ TEST_F(HttpExchangeTest, AnotherVerbOrAnEmptyUrlSendsNothing)
     http.Start();
 
     for (const wchar_t* verb : {L"PUT", L"DELETE", L"HEAD", L"", L"GETX"}) {
-        HttpExchange exchange(http.Url("/feed"));
+        HttpExchange exchange(http.WideUrl("/feed"));
         EXPECT_FALSE(exchange.Send(verb)) << verb;
         EXPECT_EQ(exchange.BodyText(), L"");
     }
@@ -331,11 +331,11 @@ TEST_F(HttpExchangeTest, RedirectsAreFollowedAFewTimes)
     });
     http.Start();
 
-    HttpExchange moved(http.Url("/old"));
+    HttpExchange moved(http.WideUrl("/old"));
     EXPECT_TRUE(moved.Send(L"GET"));
     EXPECT_EQ(moved.BodyText(), L"moved here");
 
-    HttpExchange loop(http.Url("/loop"));
+    HttpExchange loop(http.WideUrl("/loop"));
     EXPECT_FALSE(loop.Send(L"GET"));
     EXPECT_EQ(loop.BodyText(), L"");
     EXPECT_EQ(requests, 3 * 6) << "each attempt: the request and five redirects";
@@ -352,7 +352,7 @@ TEST_F(HttpExchangeTest, WhenTheDirectRouteFailsTheConfiguredProxyIsTried)
     });
     http.Start();
     CRefusingPort nobody;
-    const std::wstring proxy = http.Url("");
+    const std::wstring proxy = http.WideUrl();
     setenv("HTTP_PROXY", std::string(proxy.begin(), proxy.end()).c_str(), 1);
 
     HttpExchange exchange(nobody.Url());

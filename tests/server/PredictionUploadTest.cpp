@@ -85,7 +85,7 @@ TEST_F(PredictionUploadTest, TheUploadPostsTheFormToTheServer)
         res.status = 500; // the answer is not looked at
     });
     http.Start();
-    const std::wstring base = http.Url("");
+    const std::wstring base = http.WideUrl();
     setDataServerBaseUrl(base);
 
     uploadPredictions(fiveRecords, 20140223);
@@ -107,7 +107,7 @@ TEST_F(PredictionUploadTest, TwoUploadsMayRunAtOnce)
         seen.insert(req.body);
     });
     http.Start();
-    setDataServerBaseUrl(http.Url(""));
+    setDataServerBaseUrl(http.WideUrl());
 
     const std::vector<PredictionRecord> first{fiveRecords[0]};
     const std::vector<PredictionRecord> second{fiveRecords[1], fiveRecords[2]};
