@@ -10,94 +10,82 @@
 #include "platform/dui/CTextUI.h"
 #include "platform/dui/CVerticalLayoutUI.h"
 
+#include "platform/dui/LayoutDescription.h"
+
 #include <QString>
-#include <cstring>
-#include <pugixml.hpp>
 #include <string>
 
 namespace {
 
-// Deeper elements are left out: a layout is a few levels deep, a runaway file is not one.
-constexpr int maxDepth = 64;
-
-std::wstring wideOf(const char* utf8)
+std::wstring wideOf(const std::string& utf8)
 {
-    return QString::fromUtf8(utf8).toStdWString();
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdWString();
 }
 
-CControlUI* createKnown(const char* name)
+CControlUI* createKnown(const std::string& name)
 {
-    if (std::strcmp(name, "Control") == 0)
+    if (name == "Control")
         return new CControlUI;
-    if (std::strcmp(name, "Container") == 0)
+    if (name == "Container")
         return new CContainerUI;
-    if (std::strcmp(name, "VerticalLayout") == 0)
+    if (name == "VerticalLayout")
         return new CVerticalLayoutUI;
-    if (std::strcmp(name, "HorizontalLayout") == 0)
+    if (name == "HorizontalLayout")
         return new CHorizontalLayoutUI;
-    if (std::strcmp(name, "Button") == 0)
+    if (name == "Button")
         return new CButtonUI;
-    if (std::strcmp(name, "Label") == 0)
+    if (name == "Label")
         return new CLabelUI;
-    if (std::strcmp(name, "Text") == 0)
+    if (name == "Text")
         return new CTextUI;
-    if (std::strcmp(name, "Option") == 0)
+    if (name == "Option")
         return new COptionUI;
     return nullptr;
 }
 
-void readWindowElement(const pugi::xml_node& window, CPaintManagerUI* manager)
+void applyWindow(const dui::CLayoutDescription& layout, CPaintManagerUI* manager)
 {
-    if (manager == nullptr)
+    if (manager == nullptr || !layout.hasWindow)
         return;
-    for (const pugi::xml_attribute& a : window.attributes()) {
-        const std::wstring value = wideOf(a.value());
-        if (std::strcmp(a.name(), "size") == 0) {
+    for (const auto& [name, text] : layout.window) {
+        const std::wstring value = wideOf(text);
+        if (name == "size") {
             const SIZE size = dui::parseSize(value.c_str());
             manager->SetInitSize(size.cx, size.cy);
-        } else if (std::strcmp(a.name(), "caption") == 0) {
+        } else if (name == "caption") {
             manager->SetCaptionRect(dui::parseRect(value.c_str()));
-        } else if (std::strcmp(a.name(), "roundcorner") == 0) {
+        } else if (name == "roundcorner") {
             const SIZE corner = dui::parseSize(value.c_str());
             manager->SetRoundCorner(corner.cx, corner.cy);
         }
     }
-    int declared = 0;
-    for (const pugi::xml_node& font : window.children("Font")) {
-        const int id = font.attribute("id") ? font.attribute("id").as_int() : declared;
-        ++declared;
-        manager->AddFont(id, wideOf(font.attribute("name").value()).c_str(), font.attribute("size").as_int(12),
-                         font.attribute("bold").as_bool(false));
-    }
+    for (const dui::CLayoutFont& font : layout.fonts)
+        manager->AddFont(font.id, wideOf(font.name).c_str(), font.size, font.bold);
 }
 
 class CTreeBuilder {
 public:
-    CTreeBuilder(IDialogBuilderCallback* callback, CPaintManagerUI* manager) : m_callback(callback), m_manager(manager)
+    CTreeBuilder(IDialogBuilderCallback* callback, CPaintManagerUI* manager)
+        : m_callback(callback), m_manager(manager)
     {
     }
 
-    // The control of element node with all it holds, or null when nobody knows its class.
-    CControlUI* Build(const pugi::xml_node& node, CControlUI* parent, int depth)
+    // The control of element with all it holds, or null when nobody knows its class.
+    CControlUI* Build(const dui::CLayoutElement& element, CControlUI* parent)
     {
-        if (depth > maxDepth)
-            return nullptr;
-        CControlUI* control = createKnown(node.name());
+        CControlUI* control = createKnown(element.className);
         if (control == nullptr && m_callback != nullptr)
-            control = m_callback->CreateControl(wideOf(node.name()).c_str());
+            control = m_callback->CreateControl(wideOf(element.className).c_str());
         if (control == nullptr)
             return nullptr;
         control->SetManager(m_manager, parent);
-        for (const pugi::xml_attribute& a : node.attributes())
-            control->SetAttribute(wideOf(a.name()).c_str(), wideOf(a.value()).c_str());
+        for (const auto& [name, value] : element.attributes)
+            control->SetAttribute(wideOf(name).c_str(), wideOf(value).c_str());
         auto* container = static_cast<CContainerUI*>(control->GetInterface(L"Container"));
         if (container != nullptr) {
-            for (const pugi::xml_node& child : node.children()) {
-                if (child.type() != pugi::node_element)
-                    continue;
-                if (CControlUI* item = Build(child, container, depth + 1))
+            for (const dui::CLayoutElement& child : element.children)
+                if (CControlUI* item = Build(child, container))
                     container->Add(item);
-            }
         }
         return control;
     }
@@ -113,26 +101,21 @@ CControlUI* CDialogBuilder::Create(STRINGorID xml, STRINGorID, IDialogBuilderCal
                                    CPaintManagerUI* manager, CControlUI* parent)
 {
     std::string bytes;
-    if (xml.m_lpstr == nullptr || IS_INTRESOURCE(xml.m_lpstr) || !CPaintManagerUI::ReadResourceFile(xml.m_lpstr, bytes))
+    if (xml.m_lpstr == nullptr || IS_INTRESOURCE(xml.m_lpstr) ||
+        !CPaintManagerUI::ReadResourceFile(xml.m_lpstr, bytes))
         return nullptr;
-    pugi::xml_document document;
-    if (!document.load_buffer(bytes.data(), bytes.size()))
+    dui::CLayoutDescription layout;
+    if (!dui::readLayout(bytes, layout))
         return nullptr;
-    pugi::xml_node top = document.document_element();
+    applyWindow(layout, manager);
     CTreeBuilder builder(callback, manager);
-    auto* container = parent != nullptr ? static_cast<CContainerUI*>(parent->GetInterface(L"Container")) : nullptr;
+    auto* container =
+        parent != nullptr ? static_cast<CContainerUI*>(parent->GetInterface(L"Container")) : nullptr;
     CControlUI* root = nullptr;
-    if (std::strcmp(top.name(), "Window") == 0) {
-        readWindowElement(top, manager);
-        for (const pugi::xml_node& child : top.children()) {
-            if (child.type() != pugi::node_element || std::strcmp(child.name(), "Font") == 0)
-                continue;
-            root = builder.Build(child, container, 1);
-            if (root != nullptr)
-                break;
-        }
-    } else {
-        root = builder.Build(top, container, 1);
+    for (const dui::CLayoutElement& candidate : layout.controls) {
+        root = builder.Build(candidate, container);
+        if (root != nullptr)
+            break;
     }
     if (root != nullptr && container != nullptr)
         container->Add(root);
