@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -46,8 +47,12 @@ void computeNextDraw()
         }
     }
 
-    // Without any draw there is no newest issue to count on from: keep what we have.
+    // Without any draw there is no newest issue to count on from: keep what we have. The same
+    // for an issue number at the very end of the range (only a broken feed carries one).
     if (AppState.draws.empty())
         return;
-    AppState.nextDraw = AppState.draws.front()[record::drawIssue] + 1;
+    const std::int32_t newest = AppState.draws.front()[record::drawIssue];
+    if (newest == std::numeric_limits<std::int32_t>::max())
+        return;
+    AppState.nextDraw = newest + 1;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct NextDrawCase {
@@ -58,6 +60,17 @@ TEST(NextDrawRule, NegativeClockLeavesNextDrawUnchanged)
     AppState.nextDraw = 14050;
     computeNextDraw();
     EXPECT_EQ(AppState.nextDraw, 14050);
+    AppState = CAppState{};
+}
+
+TEST(NextDrawRule, AnIssueAtTheEndOfTheRangeHasNoSuccessor)
+{
+    CLocalTimeZone zone("Asia/Shanghai");
+    AppState = CAppState{};
+    AppState.draws = {DrawRecord{std::numeric_limits<std::int32_t>::max()}};
+    AppState.serverTime = CLocalTimeZone::At(2014, 7, 17); // Thursday, a draw day
+    computeNextDraw();
+    EXPECT_EQ(AppState.nextDraw, 0);
     AppState = CAppState{};
 }
 
