@@ -9,6 +9,7 @@
 #include "frames/NoticeRotation.h"
 #include "frames/PredictionHandOff.h"
 #include "predict/PredictionRequests.h"
+#include <limits>
 
 std::int32_t tickCount = 0;
 
@@ -143,7 +144,9 @@ void CLottoFrameWnd::OnTimer()
         ShowNextNotice();
     }
     ++tickCount;
-    ++AppState.serverTime;
+    // A hostile feed can set the clock to the end of its range; it then stays there.
+    if (AppState.serverTime < std::numeric_limits<std::int64_t>::max())
+        ++AppState.serverTime;
     InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 

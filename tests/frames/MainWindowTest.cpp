@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 using namespace frames_test;
@@ -212,6 +213,15 @@ TEST_F(MainWindow, WithoutNoticesTheNoticeButtonStaysHiddenAndUntouched)
     EXPECT_FALSE(notice->IsVisible());
     EXPECT_EQ(notice->GetText().Str(), L"notice of the layout");
     EXPECT_EQ(AppState.serverTime, 11);
+}
+
+TEST_F(MainWindow, TheClockStopsAtTheEndOfItsRange)
+{
+    Open(testLayouts(L"caption"));
+    AppState.serverTime = std::numeric_limits<std::int64_t>::max() - 1;
+    Send(WM_TIMER, 2025);
+    Send(WM_TIMER, 2025);
+    EXPECT_EQ(AppState.serverTime, std::numeric_limits<std::int64_t>::max());
 }
 
 TEST_F(MainWindow, CaptionBandDragsExceptOverControlsThatTakePresses)
