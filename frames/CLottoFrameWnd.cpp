@@ -9,6 +9,7 @@
 #include "frames/NoticeRotation.h"
 #include "frames/PredictionHandOff.h"
 #include "predict/PredictionRequests.h"
+
 #include <limits>
 
 std::int32_t tickCount = 0;
