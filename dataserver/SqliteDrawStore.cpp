@@ -168,6 +168,25 @@ CSqliteDrawStore::~CSqliteDrawStore()
         sqlite3_close(db);
 }
 
+template <typename Body>
+bool CSqliteDrawStore::InReadTransaction(const char* what, Body&& body)
+{
+    CLease lease(*this);
+    sqlite3* db = lease.get();
+    return db && inTransaction(db, "BEGIN", what, [&] { return body(db); });
+}
+
+template <typename Body>
+bool CSqliteDrawStore::InWriteTransaction(const char* what, Body&& body)
+{
+    CLease lease(*this);
+    sqlite3* db = lease.get();
+    if (!db)
+        return false;
+    std::lock_guard<std::mutex> writer(writeMutex);
+    return inTransaction(db, "BEGIN IMMEDIATE", what, [&] { return body(db); });
+}
+
 std::unique_ptr<CSqliteDrawStore> CSqliteDrawStore::Open(const std::string& path, std::string* problem)
 {
     // Memory statistics take one global lock on every allocation, which serialises all
@@ -237,12 +256,8 @@ void CSqliteDrawStore::Release(sqlite3* db)
 
 std::optional<CFeedSnapshot> CSqliteDrawStore::ReadFeed(std::int32_t uid, int drawLimit)
 {
-    CLease lease(*this);
-    if (!lease.get())
-        return std::nullopt;
-    sqlite3* db = lease.get();
     CFeedSnapshot feed;
-    const bool ok = inTransaction(db, "BEGIN", "read", [&] {
+    const bool ok = InReadTransaction("read", [&](sqlite3* db) {
         CSqliteStatement draws(db, std::string("SELECT ") + drawColumns +
                                        " FROM draws ORDER BY open_day DESC, issue DESC LIMIT ?");
         draws.Bind(drawLimit);
@@ -268,12 +283,8 @@ std::optional<CFeedSnapshot> CSqliteDrawStore::ReadFeed(std::int32_t uid, int dr
 
 std::optional<CStoreStatus> CSqliteDrawStore::Status()
 {
-    CLease lease(*this);
-    if (!lease.get())
-        return std::nullopt;
-    sqlite3* db = lease.get();
     CStoreStatus status;
-    const bool ok = inTransaction(db, "BEGIN", "read", [&] {
+    const bool ok = InReadTransaction("read", [&](sqlite3* db) {
         status.draws = countOf(db, "SELECT COUNT(*) FROM draws");
         status.predictions = countOf(db, "SELECT COUNT(*) FROM predictions");
         CSqliteStatement newest(
@@ -299,12 +310,7 @@ std::optional<std::vector<CNotice>> CSqliteDrawStore::Notices()
 
 bool CSqliteDrawStore::AddPredictions(const CUploadForm& form, std::int64_t receivedAt)
 {
-    CLease lease(*this);
-    if (!lease.get())
-        return false;
-    sqlite3* db = lease.get();
-    std::lock_guard<std::mutex> writer(writeMutex);
-    return inTransaction(db, "BEGIN IMMEDIATE", "upload", [&] {
+    return InWriteTransaction("upload", [&](sqlite3* db) {
         CSqliteStatement insert(db,
                                 "INSERT INTO predictions (uid, predict_day, draw, red1, red2, red3, red4, "
                                 "red5, red6, blue, received_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -322,13 +328,8 @@ bool CSqliteDrawStore::AddPredictions(const CUploadForm& form, std::int64_t rece
 std::optional<CMergeResult> CSqliteDrawStore::MergeDraws(const std::vector<CStoredDraw>& rows,
                                                          std::optional<CPoolReading> pool)
 {
-    CLease lease(*this);
-    if (!lease.get())
-        return std::nullopt;
-    sqlite3* db = lease.get();
-    std::lock_guard<std::mutex> writer(writeMutex);
     CMergeResult result;
-    const bool ok = inTransaction(db, "BEGIN IMMEDIATE", "import", [&] {
+    const bool ok = InWriteTransaction("import", [&](sqlite3* db) {
         leaveSampleMode(db);
         for (const CStoredDraw& row : rows) {
             CStoredDraw& before = result.before.emplace_back();
@@ -345,12 +346,7 @@ std::optional<CMergeResult> CSqliteDrawStore::MergeDraws(const std::vector<CStor
 
 bool CSqliteDrawStore::SetPrizePool(std::int64_t yuan)
 {
-    CLease lease(*this);
-    if (!lease.get())
-        return false;
-    std::lock_guard<std::mutex> writer(writeMutex);
-    sqlite3* db = lease.get();
-    return inTransaction(db, "BEGIN IMMEDIATE", "set pool", [&] {
+    return InWriteTransaction("set pool", [&](sqlite3* db) {
         setSetting(db, "prize_pool", yuan);
         setSetting(db, "prize_pool_day", countOf(db, "SELECT COALESCE(MAX(open_day), 0) FROM draws"));
         return true;
@@ -359,13 +355,8 @@ bool CSqliteDrawStore::SetPrizePool(std::int64_t yuan)
 
 std::optional<std::int64_t> CSqliteDrawStore::AddNotice(const CNotice& notice)
 {
-    CLease lease(*this);
-    if (!lease.get())
-        return std::nullopt;
-    sqlite3* db = lease.get();
-    std::lock_guard<std::mutex> writer(writeMutex);
     std::int64_t id = 0;
-    const bool ok = inTransaction(db, "BEGIN IMMEDIATE", "add notice", [&] {
+    const bool ok = InWriteTransaction("add notice", [&](sqlite3* db) {
         CSqliteStatement insert(db, "INSERT INTO notices (build, msg, url) VALUES (?, ?, ?)");
         insert.Bind(notice.build).Bind(notice.msg).Bind(notice.url).Step();
         id = sqlite3_last_insert_rowid(db);
@@ -376,12 +367,7 @@ std::optional<std::int64_t> CSqliteDrawStore::AddNotice(const CNotice& notice)
 
 bool CSqliteDrawStore::RemoveNotice(std::int64_t id)
 {
-    CLease lease(*this);
-    if (!lease.get())
-        return false;
-    sqlite3* db = lease.get();
-    std::lock_guard<std::mutex> writer(writeMutex);
-    return inTransaction(db, "BEGIN IMMEDIATE", "remove notice", [&] {
+    return InWriteTransaction("remove notice", [&](sqlite3* db) {
         CSqliteStatement remove(db, "DELETE FROM notices WHERE id = ?");
         remove.Bind(id).Step();
         return sqlite3_changes(db) > 0;
@@ -390,12 +376,7 @@ bool CSqliteDrawStore::RemoveNotice(std::int64_t id)
 
 bool CSqliteDrawStore::FillSample(const std::vector<CStoredDraw>& rows, std::int64_t pool)
 {
-    CLease lease(*this);
-    if (!lease.get())
-        return false;
-    sqlite3* db = lease.get();
-    std::lock_guard<std::mutex> writer(writeMutex);
-    return inTransaction(db, "BEGIN IMMEDIATE", "sample history", [&] {
+    return InWriteTransaction("sample history", [&](sqlite3* db) {
         if (countOf(db, "SELECT COUNT(*) FROM draws") > 0)
             return false;
         insertDraws(db, rows, "INSERT");
@@ -407,12 +388,7 @@ bool CSqliteDrawStore::FillSample(const std::vector<CStoredDraw>& rows, std::int
 
 bool CSqliteDrawStore::ExtendSample(const std::vector<CStoredDraw>& rows, std::int64_t pool)
 {
-    CLease lease(*this);
-    if (!lease.get())
-        return false;
-    sqlite3* db = lease.get();
-    std::lock_guard<std::mutex> writer(writeMutex);
-    return inTransaction(db, "BEGIN IMMEDIATE", "sample history", [&] {
+    return InWriteTransaction("sample history", [&](sqlite3* db) {
         if (setting(db, "sample") == 0)
             return false;
         insertDraws(db, rows, "INSERT OR IGNORE");

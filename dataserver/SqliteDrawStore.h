@@ -36,6 +36,12 @@ private:
     sqlite3* Connect(std::string* problem);
     sqlite3* Acquire();
     void Release(sqlite3* db);
+    // Runs body(db) in one transaction on a pooled connection; false when no connection could be
+    // had or the transaction failed (it is then rolled back). Writes also take `writeMutex`.
+    template <typename Body>
+    bool InReadTransaction(const char* what, Body&& body);
+    template <typename Body>
+    bool InWriteTransaction(const char* what, Body&& body);
 
     std::string path;
     std::mutex idleMutex;
