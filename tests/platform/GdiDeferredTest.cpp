@@ -6,6 +6,8 @@
 #include "platform/win/Gdi.h"
 #include "tests/platform/WindowTestSupport.h"
 
+#include "tests/platform/GdiTestCanvas.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,44 +15,15 @@
 
 namespace {
 
+using gditest::CCanvas;
+using gditest::fill;
+using gditest::line;
+
 constexpr COLORREF black = RGB(0, 0, 0);
 constexpr COLORREF red = RGB(255, 0, 0);
 constexpr COLORREF green = RGB(0, 255, 0);
 constexpr DWORD white = 0xFFFFFFFF;
 constexpr UINT oneLine = DT_SINGLELINE | DT_LEFT | DT_TOP;
-
-struct CCanvas {
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ previous;
-    CCanvas(int w, int h) : dc(CreateCompatibleDC(nullptr)), bitmap(CreateCompatibleBitmap(dc, w, h))
-    {
-        previous = SelectObject(dc, bitmap);
-    }
-    ~CCanvas()
-    {
-        SelectObject(dc, previous);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-};
-
-void fill(HDC dc, RECT rc, COLORREF color)
-{
-    HBRUSH brush = CreateSolidBrush(color);
-    FillRect(dc, &rc, brush);
-    DeleteObject(brush);
-}
-
-void line(HDC dc, int x0, int y0, int x1, int y1, COLORREF color)
-{
-    HPEN pen = CreatePen(PS_SOLID, 1, color);
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, x0, y0, nullptr);
-    LineTo(dc, x1, y1);
-    SelectObject(dc, old);
-    DeleteObject(pen);
-}
 
 // Pixels of rc that differ from background.
 int inkIn(HDC dc, RECT rc, COLORREF background)

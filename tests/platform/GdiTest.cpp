@@ -1,47 +1,19 @@
 // GDI pixel rules on small off-screen bitmaps.
 #include "platform/win/Gdi.h"
 
+#include "tests/platform/GdiTestCanvas.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
+using gditest::CCanvas;
+using gditest::fill;
+using gditest::line;
+
 constexpr COLORREF black = RGB(0, 0, 0);
 constexpr COLORREF red = RGB(255, 0, 0);
 constexpr COLORREF blue = RGB(0, 0, 255);
-
-// A memory context with a w x h bitmap, freed at the end of the test.
-struct CCanvas {
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ previous;
-    CCanvas(int w, int h) : dc(CreateCompatibleDC(nullptr)), bitmap(CreateCompatibleBitmap(dc, w, h))
-    {
-        previous = SelectObject(dc, bitmap);
-    }
-    ~CCanvas()
-    {
-        SelectObject(dc, previous);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-};
-
-void fill(HDC dc, RECT rc, COLORREF color)
-{
-    HBRUSH brush = CreateSolidBrush(color);
-    FillRect(dc, &rc, brush);
-    DeleteObject(brush);
-}
-
-void line(HDC dc, int x0, int y0, int x1, int y1, COLORREF color)
-{
-    HPEN pen = CreatePen(PS_SOLID, 1, color);
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, x0, y0, nullptr);
-    LineTo(dc, x1, y1);
-    SelectObject(dc, old);
-    DeleteObject(pen);
-}
 
 TEST(Gdi, FillLeavesOutRightAndBottomEdges)
 {

@@ -3,25 +3,13 @@
 #include "platform/dui/CRenderEngine.h"
 #include "platform/win/Gdi.h"
 
+#include "tests/platform/GdiTestCanvas.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-struct CCanvas {
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ previous;
-    CCanvas(int w, int h) : dc(CreateCompatibleDC(nullptr)), bitmap(CreateCompatibleBitmap(dc, w, h))
-    {
-        previous = SelectObject(dc, bitmap);
-    }
-    ~CCanvas()
-    {
-        SelectObject(dc, previous);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-};
+using gditest::CCanvas;
 
 // Bounding box of the pixels that are not black; left > right when there are none.
 RECT inkBox(HDC dc, int w, int h)
