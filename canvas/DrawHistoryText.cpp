@@ -2,6 +2,7 @@
 
 #include "canvas/TextFormat.h"
 #include "core/AppState.h"
+#include "core/DrawCalendar.h"
 
 #include <ctime>
 
@@ -9,29 +10,6 @@ using canvasText::decimal;
 using canvasText::twoDigits;
 
 namespace {
-
-bool toLocal(std::int64_t seconds, std::tm& out)
-{
-    if (seconds < 0)
-        return false;
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    return localtime_r(&t, &out) != nullptr;
-}
-
-// Days from a local weekday (0 = Sunday) to the day of the next draw; 0 on a draw day.
-int daysToDrawDay(int weekday)
-{
-    switch (weekday) {
-    case 1: // Monday
-    case 3: // Wednesday
-    case 6: // Saturday
-        return 1;
-    case 5: // Friday
-        return 2;
-    default: // Tuesday, Thursday, Sunday
-        return 0;
-    }
-}
 
 std::wstring countdownText(int days, int hours, int minutes, int seconds)
 {
@@ -44,7 +22,7 @@ std::wstring countdownText(int days, int hours, int minutes, int seconds)
 std::optional<std::wstring> countdownTextAt(std::int64_t serverTime)
 {
     std::tm day{};
-    if (!toLocal(serverTime, day))
+    if (!toLocalTime(serverTime, day))
         return std::nullopt;
 
     // The draw day is counted on the calendar and its 21:30 taken in the clock time in force
