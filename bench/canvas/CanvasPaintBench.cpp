@@ -48,9 +48,9 @@ void sampleStateWithMouseOverACell()
     AppState.mouseY = 414 - 7 * 3 + 3;
 }
 
-void BM_FullPaint(benchmark::State& state)
+// Full paints of a canvas of the main window's size, from whatever AppState holds.
+void paintRepeatedly(benchmark::State& state)
 {
-    sampleStateWithMouseOverACell();
     CTarget target;
     auto canvas = std::make_unique<CCanvasUI>();
     canvas->SetManager(&target.manager, nullptr);
@@ -58,6 +58,12 @@ void BM_FullPaint(benchmark::State& state)
     canvas->SetPos({0, 0, width, height});
     for (auto _ : state)
         canvas->DoPaint(target.dc, canvas->GetPos());
+}
+
+void BM_FullPaint(benchmark::State& state)
+{
+    sampleStateWithMouseOverACell();
+    paintRepeatedly(state);
 }
 BENCHMARK(BM_FullPaint)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
@@ -150,13 +156,7 @@ void BM_EmptyPaint(benchmark::State& state)
 {
     AppState = CAppState{};
     AppState.mouseX = -100;
-    CTarget target;
-    auto canvas = std::make_unique<CCanvasUI>();
-    canvas->SetManager(&target.manager, nullptr);
-    canvas->SetBkColor(0xFF181C24);
-    canvas->SetPos({0, 0, width, height});
-    for (auto _ : state)
-        canvas->DoPaint(target.dc, canvas->GetPos());
+    paintRepeatedly(state);
 }
 BENCHMARK(BM_EmptyPaint)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
