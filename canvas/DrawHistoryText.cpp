@@ -4,8 +4,6 @@
 #include "core/AppState.h"
 #include "core/DrawCalendar.h"
 
-#include <ctime>
-
 using canvasText::decimal;
 using canvasText::twoDigits;
 
@@ -21,21 +19,13 @@ std::wstring countdownText(int days, int hours, int minutes, int seconds)
 
 std::optional<std::wstring> countdownTextAt(std::int64_t serverTime)
 {
-    std::tm day{};
-    if (!toLocalTime(serverTime, day))
+    // Beijing time whatever the machine's zone; from the moment a draw time has passed, the
+    // countdown runs to the following draw.
+    const std::optional<std::int64_t> target = drawTimeAtOrAfter(serverTime);
+    if (!target)
         return std::nullopt;
-
-    // The draw day is counted on the calendar and its 21:30 taken in the clock time in force
-    // then: adding whole days of seconds lands on the wrong day, or an hour off, when summer
-    // time starts or ends in between.
-    day.tm_mday += daysToDrawDay(day.tm_wday);
-    day.tm_hour = 21;
-    day.tm_min = 30;
-    day.tm_sec = 0;
-    day.tm_isdst = -1;
-    const std::time_t target = mktime(&day);
-    const double diff = std::difftime(target, static_cast<std::time_t>(serverTime));
-    if (!(diff > 0)) // also a NaN
+    const double diff = static_cast<double>(*target - serverTime);
+    if (!(diff > 0))
         return countdownText(0, 0, 0, 0);
 
     const int days = static_cast<int>(diff / 86400.0);

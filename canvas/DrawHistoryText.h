@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-// Renews AppState.countdownText from AppState.serverTime. A clock that local time cannot
+// Renews AppState.countdownText from AppState.serverTime. A clock the draw calendar cannot
 // express (a negative one) leaves the text as it was.
 void UpdateCountdown();
 
-// The countdown from `serverTime` to the next 21:30 local time on a Tuesday, Thursday or Sunday
-// (today's on those days); the zero text once today's draw time has come. Nothing when the clock
-// cannot be converted to local time.
+// The countdown from `serverTime` to the next draw time (21:30 Beijing time on a Tuesday, Thursday
+// or Sunday); the zero text at the draw time itself, the next draw's countdown a second later.
+// Nothing when the clock cannot be expressed (a negative one).
 std::optional<std::wstring> countdownTextAt(std::int64_t serverTime);
 
 // "奖池: ..." in units of 10 000 yuan, with 亿 from 100 000 000 on; yuan below 10 000 are dropped.

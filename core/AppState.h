@@ -13,9 +13,10 @@
 //
 // Threads: the user-interface thread writes every field except the worker's share: the worker
 // appends to `predictions` and moves `historyFirst`/`historyEnd`, always under
-// `predictionListLock`, and reads `draws`/`nextDraw`, which nobody writes after start-up.
-// Every reader or writer of `predictions` or the history window takes the lock too, so an
-// append and its move of the window are seen as one step.
+// `predictionListLock`, and reads `draws`, which nobody writes after start-up, and `nextDraw`,
+// which the user-interface thread moves on under that lock when a draw time passes (the worker
+// reads it under the lock too). Every reader or writer of `predictions` or the history window
+// takes the lock too, so an append and its move of the window are seen as one step.
 struct CAppState {
     std::int32_t mouseX = 0;
     std::int32_t mouseY = 0;
@@ -46,5 +47,11 @@ extern std::mutex predictionMutex;
 // user-interface thread. Hold it for the whole of one read or one update, never longer.
 [[nodiscard]] std::unique_lock<std::mutex> lockPredictionList();
 
-// Sets `AppState.nextDraw` from `serverTime` and the newest draw, in the machine's local time.
+// Sets `AppState.nextDraw` from `serverTime` and the newest draw, in Beijing time: the draw at
+// the first draw time at or after the clock; its year's 001 when it is the year's first draw day
+// or the newest draw is of an earlier year, else the newest draw's number plus one.
 void computeNextDraw();
+
+// One second of the main window's timer: `serverTime` goes on by one (it stays at the end of its
+// range); when that passes a draw time, `nextDraw` moves on to the following draw by the same rule.
+void tickServerClock();

@@ -1,5 +1,6 @@
-// The rule for the issue number of the next draw. It knows only weekdays: pauses of the
-// lottery are not considered, and a draw day counts as the day of the next draw at any hour.
+// The issue number of the next draw: the draw at the first draw time at or after the clock,
+// counted on from the newest draw known. It knows only weekdays: pauses of the lottery are not
+// considered.
 #include "core/AppState.h"
 #include "core/DrawCalendar.h"
 
@@ -7,25 +8,28 @@
 
 void computeNextDraw()
 {
-    std::tm now{};
-    if (!toLocalTime(AppState.serverTime, now))
+    const std::optional<std::int64_t> drawTime = drawTimeAtOrAfter(AppState.serverTime);
+    if (!drawTime)
         return;
+    // Without any draw there is no newest issue to count on from: keep what we have, unless
+    // the draw is the first of its year.
+    const std::int32_t newest = AppState.draws.empty() ? 0 : AppState.draws.front()[record::drawIssue];
+    if (const std::optional<std::int32_t> issue = issueOfDrawAfter(newest, *drawTime))
+        AppState.nextDraw = *issue;
+}
 
-    const std::int64_t shift = std::int64_t(daysToDrawDay(now.tm_wday)) * 86400;
-    if (shift != 0) {
-        std::tm probe{};
-        if (toLocalTime(AppState.serverTime + shift, probe) && probe.tm_year != now.tm_year) {
-            AppState.nextDraw = (probe.tm_year + 1900) % 100 * 1000 + 1;
-            return;
-        }
-    }
-
-    // Without any draw there is no newest issue to count on from: keep what we have. The same
-    // for an issue number at the very end of the range (only a broken feed carries one).
-    if (AppState.draws.empty())
+void tickServerClock()
+{
+    const std::int64_t before = AppState.serverTime;
+    // A hostile feed can set the clock to the end of its range; it then stays there.
+    if (before < std::numeric_limits<std::int64_t>::max())
+        ++AppState.serverTime;
+    const std::optional<std::int64_t> was = drawTimeAtOrAfter(before);
+    const std::optional<std::int64_t> now = drawTimeAtOrAfter(AppState.serverTime);
+    if (!was || !now || *was == *now)
         return;
-    const std::int32_t newest = AppState.draws.front()[record::drawIssue];
-    if (newest == std::numeric_limits<std::int32_t>::max())
-        return;
-    AppState.nextDraw = newest + 1;
+    // The draw `nextDraw` was for has been drawn: the next one follows it.
+    auto lock = lockPredictionList();
+    if (const std::optional<std::int32_t> issue = issueOfDrawAfter(AppState.nextDraw, *now))
+        AppState.nextDraw = *issue;
 }

@@ -10,8 +10,6 @@
 #include "frames/PredictionHandOff.h"
 #include "predict/PredictionRequests.h"
 
-#include <limits>
-
 std::int32_t tickCount = 0;
 
 // Messages answered here stop here; the rest go to the paint manager, then to default
@@ -145,9 +143,7 @@ void CLottoFrameWnd::OnTimer()
         ShowNextNotice();
     }
     ++tickCount;
-    // A hostile feed can set the clock to the end of its range; it then stays there.
-    if (AppState.serverTime < std::numeric_limits<std::int64_t>::max())
-        ++AppState.serverTime;
+    tickServerClock();
     InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
@@ -172,10 +168,10 @@ void CLottoFrameWnd::OnMouseMove(LPARAM lParam)
 // Away from the user moves the window toward the newest predictions; only over the history panel.
 void CLottoFrameWnd::OnMouseWheel(WPARAM wParam)
 {
-    const std::int16_t notches = wheelNotches(GET_WHEEL_DELTA_WPARAM(wParam));
     if (AppState.mouseInHistory == 0) {
         return;
     }
+    const std::int16_t notches = wheelNotches(wheelRest, GET_WHEEL_DELTA_WPARAM(wParam));
     {
         auto lock = lockPredictionList();
         scrollHistoryWindow(AppState.historyFirst, AppState.historyEnd,

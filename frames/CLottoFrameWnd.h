@@ -52,6 +52,7 @@ private:
 
     CPaintManagerUI paintManager;
     std::int32_t doubleClickCount = 0;
+    std::int32_t wheelRest = 0; // wheel distance not yet a whole notch
     CControlUI* closeButton = nullptr;
     CControlUI* minimiseButton = nullptr;
     CControlUI* registerButton = nullptr;

@@ -1,8 +1,10 @@
 #include "frames/HistoryScroll.h"
 
-std::int16_t wheelNotches(std::int16_t wheelDistance)
+std::int16_t wheelNotches(std::int32_t& rest, std::int16_t wheelDistance)
 {
-    return static_cast<std::int16_t>(wheelDistance / 120);
+    const std::int32_t total = rest + wheelDistance;
+    rest = total % 120;
+    return static_cast<std::int16_t>(total / 120);
 }
 
 void scrollHistoryWindow(std::int32_t& first, std::int32_t& end, std::int32_t count, std::int16_t notches)

@@ -3,9 +3,18 @@
 
 #include <cstdint>
 
-// Whole notches in a wheel distance (120 per notch), truncated toward zero; a fine-grained
-// wheel's smaller distances give 0.
-std::int16_t wheelNotches(std::int16_t wheelDistance);
+// Whole notches (120 per notch) in a wheel distance added to the distance left over from earlier
+// ones (`rest`, kept by the caller); what is not a whole notch stays in `rest`, so the small
+// steps of a touchpad or a fine wheel add up in either direction:
+//
+//   rest | distance | notches | rest after
+//   -----+----------+---------+-----------
+//      0 |      120 |       1 |   0
+//      0 |       40 |       0 |  40
+//     80 |       40 |       1 |   0
+//     40 |      -60 |       0 | -20
+//      0 |     -250 |      -2 | -10
+std::int16_t wheelNotches(std::int32_t& rest, std::int16_t wheelDistance);
 
 // Moves [first, end) by `notches` over a list of `count` predictions, keeping its length:
 //

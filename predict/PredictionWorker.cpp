@@ -20,8 +20,8 @@ std::optional<DrawScores> runPass(const std::vector<DrawRecord>& draws)
     return scorer ? scorer(draws) : scoreNextDraw(draws);
 }
 
-// The passes of one request; `draws` and `nextDraw` are not written after start-up.
-void predictNextDraw(std::int32_t day, std::vector<PredictionRecord>& requestList)
+// The passes of one request for the draw `draw`; `draws` is not written after start-up.
+void predictNextDraw(std::int32_t day, std::int32_t draw, std::vector<PredictionRecord>& requestList)
 {
     if (AppState.draws.size() < predictor::drawsPerPass)
         return;
@@ -29,7 +29,7 @@ void predictNextDraw(std::int32_t day, std::vector<PredictionRecord>& requestLis
         const std::optional<DrawScores> scores = runPass(AppState.draws);
         if (!scores)
             return;
-        appendPrediction(makePredictionRecord(day, AppState.nextDraw, selectNumbers(*scores)), requestList);
+        appendPrediction(makePredictionRecord(day, draw, selectNumbers(*scores)), requestList);
     }
 }
 
@@ -39,8 +39,13 @@ void runRequest()
     if (!predicting.owns_lock())
         return;
     const std::int32_t day = predictionDay();
+    // The main window moves `nextDraw` on when a draw time passes: one request, one draw.
+    const std::int32_t draw = [] {
+        auto lock = lockPredictionList();
+        return AppState.nextDraw;
+    }();
     std::vector<PredictionRecord> requestList;
-    predictNextDraw(day, requestList);
+    predictNextDraw(day, draw, requestList);
     predicting.unlock();
     if (!requestList.empty())
         uploadPredictions(requestList, day);

@@ -5,6 +5,7 @@
 #include "server/FeedReader.h"
 
 #include "core/AppState.h"
+#include "core/MachineClock.h"
 #include "server/FeedValues.h"
 #include "server/HttpExchange.h"
 #include "server/ServerAddress.h"
@@ -116,20 +117,20 @@ std::wstring fetchDataFeed()
     return exchange.BodyText();
 }
 
-void readDataFeed(const std::wstring& body)
+bool readDataFeed(const std::wstring& body)
 {
-    if (body.empty())
-        return;
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_buffer(body.data(), body.size() * sizeof(wchar_t),
-                                                               pugi::parse_default, pugi::encoding_wchar);
-    if (!parsed)
-        return;
+    if (body.empty() || !document.load_buffer(body.data(), body.size() * sizeof(wchar_t), pugi::parse_default,
+                                              pugi::encoding_wchar)) {
+        AppState.serverTime = machineTime(); // so the countdown does not count from 1970
+        return false;
+    }
 
     const pugi::xml_node xml = document.child("xml");
     const pugi::xml_node lottodata = xml.child("lottodata");
 
-    AppState.serverTime = leadingInteger64(textOf(xml.child("servinfo").child("servtime")));
+    const char* serverTime = textOf(xml.child("servinfo").child("servtime"));
+    AppState.serverTime = *serverTime != '\0' ? leadingInteger64(serverTime) : machineTime();
     AppState.prizePool = integerOf(lottodata, "pool");
     forEachNamed(lottodata, "winner", [](const pugi::xml_node& node) {
         AppState.winnerRecords.push_back(recordOf(node, winnerFields));
@@ -139,4 +140,5 @@ void readDataFeed(const std::wstring& body)
     computeNextDraw();
     readPredictions(lottodata);
     readPosters(xml.child("advert"));
+    return true;
 }

@@ -10,5 +10,7 @@ std::wstring dataFeedUrl();
 std::wstring fetchDataFeed();
 
 // Parses the body and fills AppState. Never fails: an empty, truncated or hostile body leaves
-// AppState at its initial values or with what could be read.
-void readDataFeed(const std::wstring& body);
+// AppState at its initial values or with what could be read. Without a server time (no `servtime`
+// text, or no document) the clock is the machine's. False when the body is empty or not a
+// well-formed document.
+bool readDataFeed(const std::wstring& body);

@@ -6,11 +6,24 @@
 
 #include <cstdio>
 
+namespace {
+
+// The draw the records were made for; `nextDraw` for an empty list.
+std::int32_t uploadDrawOf(const std::vector<PredictionRecord>& requestList)
+{
+    if (!requestList.empty())
+        return requestList.front()[record::predictionDraw];
+    auto lock = lockPredictionList();
+    return AppState.nextDraw;
+}
+
+} // namespace
+
 std::string predictionUploadBody(const std::vector<PredictionRecord>& requestList, std::int32_t day)
 {
     // Each buffer holds its longest text: every "%d" of a 32-bit value is at most 11 characters.
     char head[96];
-    std::snprintf(head, sizeof head, "day=%d&uid=%d&draw=%d&exports=", day, uid, AppState.nextDraw);
+    std::snprintf(head, sizeof head, "day=%d&uid=%d&draw=%d&exports=", day, uid, uploadDrawOf(requestList));
     std::string body = head;
     body.reserve(body.size() + requestList.size() * 21);
     for (const PredictionRecord& r : requestList) {

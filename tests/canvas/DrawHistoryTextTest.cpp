@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 struct CCountdownCase {
@@ -20,8 +23,10 @@ const std::wstring zero = L"距离开奖时间：0天0小时0分钟0秒";
 const CCountdownCase countdownCases[] = {
     {"TuesdayEvening",      15, 20,  0,  0, L"距离开奖时间：0天1小时30分钟0秒"},
     {"TuesdayAtDrawTime",   15, 21, 30,  0, L"距离开奖时间：0天0小时0分钟0秒"},
-    {"TuesdayAfterDraw",    15, 22,  0,  0, L"距离开奖时间：0天0小时0分钟0秒"},
-    {"TuesdayLastSecond",   15, 23, 59, 59, L"距离开奖时间：0天0小时0分钟0秒"},
+    {"TuesdayOneSecondLate",15, 21, 30,  1, L"距离开奖时间：1天23小时59分钟59秒"},
+    {"TuesdayAfterDraw",    15, 22,  0,  0, L"距离开奖时间：1天23小时30分钟0秒"},
+    {"TuesdayLastSecond",   15, 23, 59, 59, L"距离开奖时间：1天21小时30分钟1秒"},
+    {"SundayAfterDraw",     13, 21, 45,  0, L"距离开奖时间：1天23小时45分钟0秒"},
     {"SundayOneSecondLeft", 13, 21, 29, 59, L"距离开奖时间：0天0小时0分钟1秒"},
     {"WednesdayMidnight",   16,  0,  0,  0, L"距离开奖时间：1天21小时30分钟0秒"},
     {"ThursdayMorning",     17,  9,  0,  0, L"距离开奖时间：0天12小时30分钟0秒"},
@@ -50,19 +55,26 @@ TEST(Countdown, CountsAcrossTheTurnOfTheYear)
               L"距离开奖时间：1天0小时0分钟0秒");
 }
 
-// Around the change to summer time the draw day is found by the calendar, not by adding 24 hours,
-// and 21:30 is taken in the clock time in force on the draw day.
-TEST(Countdown, FindsTheDrawDayByTheCalendarAcrossDaylightSaving)
+// The draw calendar is Beijing's whatever the machine's zone, summer time included.
+TEST(Countdown, CountsInBeijingTimeWhateverTheMachinesZone)
 {
-    CLocalTimeZone zone("Europe/Berlin");
-    // Saturday 29 March 2014 23:30 CET to Sunday 21:30 CEST is 21 real hours.
-    EXPECT_EQ(countdownTextAt(CLocalTimeZone::At(2014, 3, 29, 23, 30, 0)),
-              L"距离开奖时间：0天21小时0分钟0秒");
-    // Sunday 30 March 01:00 CET, before the clocks move: 21:30 CEST is 19.5 real hours away.
-    EXPECT_EQ(countdownTextAt(CLocalTimeZone::At(2014, 3, 30, 1, 0, 0)), L"距离开奖时间：0天19小时30分钟0秒");
-    // Saturday 25 October 2014 00:30 CEST, the night before the clocks go back: Sunday 21:30 CET.
-    EXPECT_EQ(countdownTextAt(CLocalTimeZone::At(2014, 10, 25, 0, 30, 0)),
-              L"距离开奖时间：1天22小时0分钟0秒");
+    std::vector<std::pair<std::int64_t, std::wstring>> expected;
+    {
+        CLocalTimeZone beijing("Asia/Shanghai");
+        expected = {
+            {CLocalTimeZone::At(2014, 7, 15, 20, 0, 0), L"距离开奖时间：0天1小时30分钟0秒"},
+            // Saturday 29 March 2014 23:30, the night Europe's clocks move on.
+            {CLocalTimeZone::At(2014, 3, 29, 23, 30, 0), L"距离开奖时间：0天22小时0分钟0秒"},
+            // Friday 24 October 2014 23:00, before America's clocks go back.
+            {CLocalTimeZone::At(2014, 10, 24, 23, 0, 0), L"距离开奖时间：1天22小时30分钟0秒"},
+            {CLocalTimeZone::At(2014, 12, 31, 22, 0, 0), L"距离开奖时间：0天23小时30分钟0秒"},
+        };
+    }
+    for (const char* machine : {"America/Los_Angeles", "Europe/Berlin", "Pacific/Kiritimati", "UTC"}) {
+        CLocalTimeZone zone(machine);
+        for (const auto& [at, text] : expected)
+            EXPECT_EQ(countdownTextAt(at), text) << machine << " at " << at;
+    }
 }
 
 TEST(Countdown, UpdateKeepsTheTextWhenTheClockCannotBeConverted)

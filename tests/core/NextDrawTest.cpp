@@ -9,43 +9,68 @@ namespace {
 
 struct NextDrawCase {
     const char* what;
-    int year, month, day, hour;
-    std::int32_t newestDraw; // 0: no draws loaded
+    int year, month, day, hour; // Beijing time
+    std::int32_t newestDraw;    // 0: no draws loaded
     std::int32_t expected;
 };
 
-void PrintTo(const NextDrawCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const NextDrawCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+// Seconds since 1970 of a Beijing calendar time.
+std::int64_t beijing(int year, int month, int day, int hour, int minute = 0, int second = 0)
+{
+    CLocalTimeZone zone("Asia/Shanghai");
+    return CLocalTimeZone::At(year, month, day, hour, minute, second);
+}
 
 class NextDrawTest : public ::testing::TestWithParam<NextDrawCase> {
 protected:
-    CLocalTimeZone zone{"Asia/Shanghai"};
     void SetUp() override { AppState = CAppState{}; }
     void TearDown() override { AppState = CAppState{}; }
 };
 
-TEST_P(NextDrawTest, FollowsTheWeekdayRule)
+// The same answer on a machine in Beijing and on machines far from it.
+TEST_P(NextDrawTest, FollowsTheWeekdayRuleInBeijingTime)
 {
     const NextDrawCase& c = GetParam();
-    AppState.serverTime = CLocalTimeZone::At(c.year, c.month, c.day, c.hour);
-    if (c.newestDraw != 0)
-        AppState.draws = {DrawRecord{c.newestDraw, 1, 2, 3, 4, 5, 6, 7}, DrawRecord{c.newestDraw - 1}};
-    computeNextDraw();
-    EXPECT_EQ(AppState.nextDraw, c.expected) << c.what;
+    for (const char* machine : {"Asia/Shanghai", "America/Los_Angeles", "Pacific/Kiritimati"}) {
+        AppState = CAppState{};
+        AppState.serverTime = beijing(c.year, c.month, c.day, c.hour);
+        if (c.newestDraw != 0)
+            AppState.draws = {DrawRecord{c.newestDraw, 1, 2, 3, 4, 5, 6, 7}, DrawRecord{c.newestDraw - 1}};
+        CLocalTimeZone zone(machine);
+        computeNextDraw();
+        EXPECT_EQ(AppState.nextDraw, c.expected) << c.what << ", machine in " << machine;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Calendar, NextDrawTest,
     ::testing::Values(
         NextDrawCase{"Wednesday 31 Dec 2014: probe on Thursday 1 Jan 2015", 2014, 12, 31, 12, 14153, 15001},
-        NextDrawCase{"Friday 30 Dec 2016: probe two days later on Sunday 1 Jan 2017", 2016, 12, 30, 12, 16152, 17001},
+        NextDrawCase{"Friday 30 Dec 2016: probe two days later on Sunday 1 Jan 2017", 2016, 12, 30, 12, 16152,
+                     17001},
         NextDrawCase{"Saturday 31 Dec 2016: probe in the new year", 2016, 12, 31, 12, 16152, 17001},
         NextDrawCase{"Monday 31 Dec 2018: probe in the new year", 2018, 12, 31, 23, 18153, 19001},
-        NextDrawCase{"Tuesday 1 Jan 2019, a draw day: newest plus one", 2019, 1, 1, 8, 18153, 18154},
-        NextDrawCase{"Sunday 31 Dec 2017, a draw day: newest plus one", 2017, 12, 31, 22, 17154, 17155},
+        NextDrawCase{"Tuesday 1 Jan 2019, the year's first draw day", 2019, 1, 1, 8, 18153, 19001},
+        NextDrawCase{"Monday 1 Jan 2018: the first draw of 2018 is on Tuesday", 2018, 1, 1, 12, 17154, 18001},
+        NextDrawCase{"Thursday 3 Jan 2019: newest of the old year, so the year's first", 2019, 1, 3, 12,
+                     18153, 19001},
+        NextDrawCase{"Thursday 3 Jan 2019 after 19001", 2019, 1, 3, 12, 19001, 19002},
+        NextDrawCase{"Sunday 31 Dec 2017 before the draw: newest plus one", 2017, 12, 31, 12, 17154, 17155},
+        NextDrawCase{"Sunday 31 Dec 2017 after the draw: Tuesday's, the first of 2018", 2017, 12, 31, 22,
+                     17155, 18001},
+        NextDrawCase{"Tuesday 15 Jul 2014 after its draw: Thursday's", 2014, 7, 15, 22, 14081, 14082},
         NextDrawCase{"Wednesday 16 Jul 2014 after 14081", 2014, 7, 16, 12, 14081, 14082},
         NextDrawCase{"Friday 18 Jul 2014: probe stays in the year", 2014, 7, 18, 0, 14082, 14083},
-        NextDrawCase{"Wednesday 31 Dec 2014 late at night still probes the new year", 2014, 12, 31, 23, 14153, 15001},
+        NextDrawCase{"Wednesday 31 Dec 2014 late at night still probes the new year", 2014, 12, 31, 23, 14153,
+                     15001},
         NextDrawCase{"no draws on a draw day: nextDraw stays 0", 2014, 7, 17, 12, 0, 0},
+        NextDrawCase{"a newest draw of an earlier year in mid-July: the year's first", 2014, 7, 16, 12, 13154,
+                     14001},
         NextDrawCase{"no draws, probe in a new year: the year's first issue", 2014, 12, 31, 12, 0, 15001}));
 
 TEST(NextDrawRule, NegativeClockLeavesNextDrawUnchanged)
@@ -74,26 +99,67 @@ TEST(NextDrawRule, AnIssueAtTheEndOfTheRangeHasNoSuccessor)
     AppState = CAppState{};
 }
 
-TEST(NextDrawRule, UsesTheMachinesTimeZone)
+// 2014-12-31 20:00 UTC is already Thursday 1 January 2015 in Beijing, the year's first draw day,
+// while a machine in UTC (or further west) is still in 2014.
+TEST(NextDrawRule, UsesBeijingTimeNotTheMachinesZone)
 {
-    // 2014-12-31 20:00 UTC is already Thursday 1 Jan 2015 in Shanghai (a draw day) but still
-    // Wednesday in UTC, where the probe crosses into 2015.
+    for (const char* machine : {"UTC", "America/Los_Angeles", "Asia/Shanghai"}) {
+        AppState = CAppState{};
+        AppState.draws = {DrawRecord{14153}};
+        AppState.serverTime = beijing(2015, 1, 1, 4);
+        CLocalTimeZone zone(machine);
+        computeNextDraw();
+        EXPECT_EQ(AppState.nextDraw, 15001) << machine;
+        AppState.serverTime = beijing(2014, 12, 31, 21, 30); // still Wednesday in Beijing
+        AppState.draws = {DrawRecord{14152}};
+        computeNextDraw();
+        EXPECT_EQ(AppState.nextDraw, 15001) << machine;
+        AppState.serverTime = beijing(2014, 12, 30, 21, 29); // Tuesday, before its draw
+        computeNextDraw();
+        EXPECT_EQ(AppState.nextDraw, 14153) << machine;
+    }
     AppState = CAppState{};
-    AppState.draws = {DrawRecord{14153}};
-    {
-        CLocalTimeZone zone("UTC");
-        AppState.serverTime = CLocalTimeZone::At(2014, 12, 31, 20);
+}
+
+// The program left running: each time the clock passes a draw time the next draw moves on, by
+// the same rule, across the turn of the year too. The clock is the main window's tick.
+TEST(NextDrawRule, MovesOnWhenTheClockPassesADrawTime)
+{
+    CLocalTimeZone zone("America/Los_Angeles");
+    AppState = CAppState{};
+    AppState.draws = {DrawRecord{17153}};
+    AppState.serverTime = beijing(2017, 12, 28, 21, 29, 58); // Thursday
+    computeNextDraw();
+    ASSERT_EQ(AppState.nextDraw, 17154);
+    struct Step {
+        std::int64_t ticks;
+        std::int32_t nextDraw;
+    };
+    const Step steps[] = {
+        {2, 17154},             // 21:30:00, the draw time itself: still tonight's
+        {1, 17155},             // 21:30:01: Sunday's
+        {3 * 86400, 18001},     // Sunday 31 December has passed: Tuesday 2 January is 2018's first
+        {2 * 86400, 18002},     // Tuesday's has passed
+        {2 * 86400 - 2, 18002}, // Thursday 21:29:59
+        {1, 18002},
+        {1, 18003},
+    };
+    for (const Step& step : steps) {
+        for (std::int64_t i = 0; i < step.ticks; ++i)
+            tickServerClock();
+        EXPECT_EQ(AppState.nextDraw, step.nextDraw) << "at " << AppState.serverTime;
     }
-    {
-        CLocalTimeZone zone("UTC");
-        computeNextDraw();
-        EXPECT_EQ(AppState.nextDraw, 15001);
-    }
-    {
-        CLocalTimeZone zone("Asia/Shanghai");
-        computeNextDraw();
-        EXPECT_EQ(AppState.nextDraw, 14154);
-    }
+    AppState = CAppState{};
+}
+
+TEST(NextDrawRule, TheClockStopsAtTheEndOfItsRange)
+{
+    AppState = CAppState{};
+    AppState.nextDraw = 14082;
+    AppState.serverTime = std::numeric_limits<std::int64_t>::max();
+    tickServerClock();
+    EXPECT_EQ(AppState.serverTime, std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(AppState.nextDraw, 14082);
     AppState = CAppState{};
 }
 

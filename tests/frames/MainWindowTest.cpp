@@ -149,6 +149,22 @@ TEST_F(MainWindow, WheelMovesTheHistoryWindowOnlyOverTheHistoryPanel)
     EXPECT_EQ(history(), std::make_pair(2, 12));
 }
 
+// A touchpad sends many small steps: every 120 of them, in either direction, is one line.
+TEST_F(MainWindow, FineWheelStepsAddUpToLines)
+{
+    setHistory(30, 20, 30);
+    Open();
+    AppState.mouseInHistory = 1;
+    const std::pair<int, std::pair<int, int>> steps[] = {
+        {-40, {20, 30}}, {-40, {20, 30}}, {-40, {19, 29}}, {-100, {19, 29}}, {-20, {18, 28}},
+        {30, {18, 28}},  {90, {19, 29}},  {-60, {19, 29}}, {60, {19, 29}},   {120, {20, 30}},
+    };
+    for (const auto& [distance, window] : steps) {
+        Send(WM_MOUSEWHEEL, wheel(distance));
+        EXPECT_EQ(history(), window) << "after a step of " << distance;
+    }
+}
+
 TEST_F(MainWindow, WheelChangesNothingWhenAllPredictionsAreShown)
 {
     for (auto [count, end] : {std::pair{5, 5}, std::pair{0, 0}}) {

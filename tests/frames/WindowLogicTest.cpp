@@ -25,14 +25,25 @@ TEST(HistoryScroll, MovesTheWindowKeepingItsLengthInsideTheList)
     }
 }
 
-TEST(HistoryScroll, CountsWholeNotchesTowardZero)
+TEST(HistoryScroll, WheelDistancesAddUpToWholeNotches)
 {
-    EXPECT_EQ(wheelNotches(120), 1);
-    EXPECT_EQ(wheelNotches(-120), -1);
-    EXPECT_EQ(wheelNotches(119), 0);
-    EXPECT_EQ(wheelNotches(-119), 0);
-    EXPECT_EQ(wheelNotches(-360), -3);
-    EXPECT_EQ(wheelNotches(-32768), -273);
+    struct Case {
+        std::int32_t rest;
+        std::int16_t distance;
+        std::int16_t notches;
+        std::int32_t restAfter;
+    };
+    const Case cases[] = {
+        {0, 120, 1, 0},           {0, -120, -1, 0},     {0, 119, 0, 119}, {0, -119, 0, -119},
+        {0, -360, -3, 0},         {80, 40, 1, 0},       {119, 1, 1, 0},   {40, -60, 0, -20},
+        {-20, -100, -1, 0},       {0, -250, -2, -10},   {100, 260, 3, 0}, {0, -32768, -273, -8},
+        {-119, -32768, -274, -7}, {119, 32767, 274, 6},
+    };
+    for (const Case& c : cases) {
+        std::int32_t rest = c.rest;
+        EXPECT_EQ(wheelNotches(rest, c.distance), c.notches) << c.rest << " + " << c.distance;
+        EXPECT_EQ(rest, c.restAfter) << c.rest << " + " << c.distance;
+    }
 }
 
 TEST(NoticeRotation, CyclesThroughTheListAndKeepsOneShown)

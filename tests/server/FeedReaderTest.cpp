@@ -1,6 +1,7 @@
 #include "server/FeedReader.h"
 
 #include "core/AppState.h"
+#include "core/MachineClock.h"
 #include "core/Settings.h"
 #include "server/ServerAddress.h"
 #include "tests/server/TestHttpServer.h"
@@ -13,10 +14,22 @@
 
 namespace {
 
+// Wednesday 16 July 2014, 20:00 Beijing time, by the machine's clock.
+constexpr std::int64_t machineNow = 1405512000;
+
 class FeedReaderTest : public ::testing::Test {
 protected:
-    void SetUp() override { AppState = CAppState{}; }
-    void TearDown() override { AppState = CAppState{}; }
+    void SetUp() override
+    {
+        AppState = CAppState{};
+        previousClock = setMachineClock([] { return machineNow; });
+    }
+    void TearDown() override
+    {
+        AppState = CAppState{};
+        setMachineClock(previousClock);
+    }
+    MachineClock previousClock = nullptr;
 };
 
 std::wstring feed(const std::wstring& inner)
@@ -42,10 +55,11 @@ std::wstring exportElement(int n)
            L"<blueball>7</blueball></export>";
 }
 
+// Nothing read; only the clock is the machine's, so the countdown does not count from 1970.
 void expectInitialState()
 {
     const CAppState initial;
-    EXPECT_EQ(AppState.serverTime, initial.serverTime);
+    EXPECT_EQ(AppState.serverTime, machineNow);
     EXPECT_EQ(AppState.prizePool, initial.prizePool);
     EXPECT_TRUE(AppState.winnerRecords.empty());
     EXPECT_TRUE(AppState.draws.empty());
@@ -104,7 +118,7 @@ TEST_F(FeedReaderTest, AnEmptyOrMalformedBodyReadsNothing)
          {std::wstring(), std::wstring(L"not xml at all"), whole.substr(0, whole.size() / 2),
           std::wstring(L"<xml><lottodata><pool>5</pool></lottodata>"),
           std::wstring(L"<xml><pool>5</pool></xml><xml>")}) {
-        readDataFeed(body);
+        EXPECT_FALSE(readDataFeed(body));
         expectInitialState();
     }
 }
@@ -252,9 +266,15 @@ TEST_F(FeedReaderTest, AFeedWithoutItsSectionsStillSetsTheNextDraw)
 {
     CLocalTimeZone zone("Asia/Shanghai");
     AppState.draws.push_back(DrawRecord{14081}); // as if read from earlier sections
-    readDataFeed(L"<xml/>");
+    EXPECT_TRUE(readDataFeed(L"<xml/>"));
+    EXPECT_EQ(AppState.serverTime, machineNow) << "no server time: the machine's clock";
+    EXPECT_EQ(AppState.nextDraw, 14082) << "by the machine's clock, Thursday's draw is next";
+}
+
+TEST_F(FeedReaderTest, AServerTimeIsTakenEvenWhenItIsZero)
+{
+    EXPECT_TRUE(readDataFeed(feed(L"<servinfo><servtime>0</servtime></servinfo>")));
     EXPECT_EQ(AppState.serverTime, 0);
-    EXPECT_EQ(AppState.nextDraw, 14082) << "1970-01-01 is a Thursday, a draw day";
 }
 
 TEST_F(FeedReaderTest, DeepNestingAndManyElementsAreHarmless)

@@ -60,12 +60,20 @@ TEST_F(PredictionUploadTest, AnEmptyRequestHasOnlyTheHead)
     EXPECT_EQ(predictionUploadBody({}, 20140223), "day=20140223&uid=12345&draw=14022&exports=");
 }
 
+TEST_F(PredictionUploadTest, TheDrawIsTheOneTheRecordsWereMadeFor)
+{
+    AppState.nextDraw = 14023; // the clock passed a draw time after the request was made
+    EXPECT_EQ(predictionUploadBody({prediction(3, 7, 12, 19, 25, 31, 9)}, 20140223),
+              "day=20140223&uid=12345&draw=14022&exports=03,07,12,19,25,31,09|");
+}
+
 TEST_F(PredictionUploadTest, ALongListIsNeitherCutNorOverflowed)
 {
     uid = INT32_MIN;
-    AppState.nextDraw = INT32_MIN;
     std::vector<PredictionRecord> many(40, prediction(3, 7, 12, 19, 25, 31, 9));
     many.push_back(prediction(-2147483647, 0, 0, 0, 0, 0, 123)); // wider than two digits
+    for (PredictionRecord& r : many)
+        r[record::predictionDraw] = INT32_MIN;
     const std::string head = "day=-1&uid=-2147483648&draw=-2147483648&exports=";
     const std::string body = predictionUploadBody(many, -1);
 
