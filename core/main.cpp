@@ -1,16 +1,21 @@
 // The program's entry point: splash window while the feed loads, then the main window and the
-// message loop; exit code 0 on every path.
+// message loop; exit code 0 on every path, also when the splash is closed before the feed came.
 #include "core/AppState.h"
 #include "core/InstallationId.h"
 #include "frames/CLottoFrameWnd.h"
 #include "frames/CSplash.h"
+#include "frames/LocalNotices.h"
 #include "platform/dui/DirectUI.h"
 #include "predict/PredictionRequests.h"
 #include "resources/ProgramBitmaps.h"
 #include "server/FeedReader.h"
 
+#include <atomic>
 #include <new>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace {
 constexpr int kSplashBitmap = 129;
@@ -35,6 +40,31 @@ bool openMainWindow()
     SetTimer(*frame, kTickTimer, kTickPeriodMs, nullptr);
     return true;
 }
+// The feed, fetched on a thread of its own so that the splash stays responsive; the fetch has
+// an overall limit, so this returns within it. Nothing when the user closed the splash first
+// (the fetch is then cancelled and awaited, about a second at most).
+std::optional<std::wstring> fetchFeedBehindSplash(CSplash& splash)
+{
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> done{false};
+    std::wstring body;
+    std::thread fetcher;
+    try {
+        fetcher = std::thread([&] {
+            body = fetchDataFeed(&cancel);
+            done = true;
+        });
+    } catch (const std::system_error&) {
+        return fetchDataFeed(); // no thread to be had: fetch here, the splash waits unanswered
+    }
+    const bool waited = splash.WaitWhileShown([&] { return done.load(); });
+    if (!waited)
+        cancel = true;
+    fetcher.join();
+    if (!waited)
+        return std::nullopt;
+    return body;
+}
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
@@ -53,12 +83,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
         splash.Open();
 
         uid = installationId();
-        const std::wstring body = fetchDataFeed(); // blocks; only the splash is on screen
-        readDataFeed(body);
-        splash.Dismiss();
-
-        if (openMainWindow()) {
-            CPaintManagerUI::MessageLoop();
+        const std::optional<std::wstring> body = fetchFeedBehindSplash(splash);
+        if (body) {
+            const bool feedRead = readDataFeed(*body);
+            noteFeedUnreadable(!feedRead);
+            splash.Dismiss();
+            if (openMainWindow()) {
+                if (feedRead) {
+                    startOutboxDelivery(); // the server answers again: send what it missed
+                }
+                CPaintManagerUI::MessageLoop();
+            }
         }
         // A prediction still running must not see AppState or its exchange torn down: end now.
         endProcessIfWorkersRun(0);

@@ -7,6 +7,7 @@
 #include "frames/FrameMessages.h"
 #include "frames/HelpText.h"
 #include "frames/ModalWatch.h"
+#include "frames/OpenInBrowser.h"
 
 // The control library's dialog style: popup, visible, clipping, caption and system menu.
 constexpr DWORD helpWindowStyle = 0x96C80000;
@@ -113,7 +114,7 @@ void CHelpFrameWnd::Notify(TNotifyUI& msg)
     if (sender == closeButton) {
         Close(1);
     } else if (sender == donateButton) {
-        ShellExecute(nullptr, L"open", settings::donationPageUrl, nullptr, nullptr, SW_SHOWNORMAL);
+        openInBrowser(m_hWnd, settings::donationPageUrl);
     }
 }
 

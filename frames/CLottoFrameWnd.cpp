@@ -6,7 +6,9 @@
 #include "frames/CaptionHitTest.h"
 #include "frames/FrameMessages.h"
 #include "frames/HistoryScroll.h"
+#include "frames/LocalNotices.h"
 #include "frames/NoticeRotation.h"
+#include "frames/OpenInBrowser.h"
 #include "frames/PredictionHandOff.h"
 #include "predict/PredictionRequests.h"
 
@@ -116,7 +118,7 @@ LRESULT CLottoFrameWnd::OnCreate()
     registerButton = paintManager.FindControl(L"registbtn");
     noticeButton = paintManager.FindControl(L"advinfobtn");
 
-    if (AppState.posters.empty() && noticeButton) {
+    if (AppState.posters.empty() && localNotices().empty() && noticeButton) {
         noticeButton->SetEnabled(false);
         noticeButton->SetVisible(false);
     }
@@ -139,7 +141,7 @@ void CLottoFrameWnd::OnGetMinMaxInfo(LPARAM lParam)
 // One tick is one second: timer 2025 is the only timer on this window.
 void CLottoFrameWnd::OnTimer()
 {
-    if (isNoticeTick(tickCount) && !AppState.posters.empty()) {
+    if (isNoticeTick(tickCount)) {
         ShowNextNotice();
     }
     ++tickCount;
@@ -147,15 +149,21 @@ void CLottoFrameWnd::OnTimer()
     InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
+// The program's own notices (no link) take their turns with the server's.
 void CLottoFrameWnd::ShowNextNotice()
 {
-    const int index = showNextNotice(AppState.posters);
-    if (index < 0 || !noticeButton) {
+    const std::optional<CNoticeLine> line =
+        showNextNoticeLine(localNoticeShown, localNotices(), AppState.posters);
+    if (!noticeButton) {
         return;
     }
-    const PosterRecord& poster = AppState.posters[static_cast<std::size_t>(index)];
-    noticeButton->SetText(poster.msg.c_str());
-    noticeButton->SetUserData(poster.url.c_str());
+    noticeButton->SetVisible(line.has_value());
+    noticeButton->SetEnabled(line.has_value());
+    if (!line) {
+        return;
+    }
+    noticeButton->SetText(line->text.c_str());
+    noticeButton->SetUserData(line->link.c_str());
 }
 
 void CLottoFrameWnd::OnMouseMove(LPARAM lParam)
@@ -209,7 +217,7 @@ void CLottoFrameWnd::Notify(TNotifyUI& msg)
         // The link comes from the network: the shell opens only http and https addresses.
         const CStdString link = sender->GetUserData();
         if (link.GetLength() > 4) {
-            ShellExecute(m_hWnd, L"open", link, nullptr, nullptr, SW_SHOWNORMAL);
+            openInBrowser(m_hWnd, link.GetData());
         }
     }
 }

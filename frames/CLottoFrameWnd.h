@@ -53,6 +53,7 @@ private:
     CPaintManagerUI paintManager;
     std::int32_t doubleClickCount = 0;
     std::int32_t wheelRest = 0; // wheel distance not yet a whole notch
+    int localNoticeShown = -1;  // the program's own notice on the notice line, -1: none
     CControlUI* closeButton = nullptr;
     CControlUI* minimiseButton = nullptr;
     CControlUI* registerButton = nullptr;

@@ -1,12 +1,17 @@
 #include "frames/CSplash.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 using SetLayeredWindowAttributesFn = BOOL (*)(HWND, COLORREF, BYTE, DWORD);
 
 // Found by name at run time; null where the system has no layered windows.
 SetLayeredWindowAttributesFn setLayeredWindowAttributes = nullptr;
 // The splash object whose picture the window procedure paints.
-const CSplash* paintedSplash = nullptr;
+CSplash* paintedSplash = nullptr;
+constexpr UINT_PTR waitTimer = 1;
+constexpr UINT waitPeriodMs = 50;
 
 SetLayeredWindowAttributesFn findLayeredWindowFunction()
 {
@@ -113,13 +118,38 @@ int CSplash::Dismiss()
     return 1;
 }
 
+bool CSplash::WaitWhileShown(const std::function<bool()>& done)
+{
+    if (!window || !IsWindow(window)) {
+        while (!done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(waitPeriodMs));
+        return true;
+    }
+    closedByUser = false;
+    waitDone = &done;
+    SetTimer(window, waitTimer, waitPeriodMs, nullptr);
+    runModalLoop(window);
+    waitDone = nullptr;
+    if (IsWindow(window))
+        KillTimer(window, waitTimer); // the quit message ended the loop
+    else
+        Dismiss(); // forgets the window that went, and its class
+    return !closedByUser;
+}
+
 LRESULT CSplash::SplashWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_CREATE) {
-        paintedSplash = static_cast<const CSplash*>(reinterpret_cast<CREATESTRUCT*>(lParam)->lpCreateParams);
+        paintedSplash = static_cast<CSplash*>(reinterpret_cast<CREATESTRUCT*>(lParam)->lpCreateParams);
     } else if (message == WM_PAINT && paintedSplash) {
         paintedSplash->Paint(hwnd);
         return 0;
+    } else if (message == WM_TIMER && wParam == waitTimer && paintedSplash && paintedSplash->waitDone) {
+        if ((*paintedSplash->waitDone)())
+            DestroyWindow(hwnd); // ends the wait's loop
+        return 0;
+    } else if (message == WM_CLOSE && paintedSplash) {
+        paintedSplash->closedByUser = true; // and the default destroys the window
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }

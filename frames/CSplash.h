@@ -5,6 +5,8 @@
 
 #include "platform/win/Windows.h"
 
+#include <functional>
+
 class CSplash {
 public:
     // No window, no bitmap, size 0 x 0, no key colour; looks up SetLayeredWindowAttributes.
@@ -28,6 +30,10 @@ public:
     HWND Open();
     // 1 when a splash window was closed, 0 when there was none.
     int Dismiss();
+    // Keeps the splash on screen and answering the window system (paint, the window manager's
+    // close) until `done()` holds, checked every 50 ms; the splash window then goes. False when
+    // the splash was closed first (the user gave up waiting). Without a window it only waits.
+    bool WaitWhileShown(const std::function<bool()>& done);
 
     HWND GetHWND() const { return window; }
     int Width() const { return width; }
@@ -44,4 +50,6 @@ private:
     int height = 0;
     HBITMAP bitmap = nullptr;
     LPCWSTR className = L"SPLASH";
+    const std::function<bool()>* waitDone = nullptr; // while WaitWhileShown runs
+    bool closedByUser = false;
 };

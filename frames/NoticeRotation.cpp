@@ -1,21 +1,28 @@
 #include "frames/NoticeRotation.h"
 
-int showNextNotice(std::vector<PosterRecord>& posters)
+std::optional<CNoticeLine> showNextNoticeLine(int& localShown, const std::vector<std::wstring>& local,
+                                              std::vector<PosterRecord>& posters)
 {
-    if (posters.empty()) {
-        return -1;
+    const int localCount = static_cast<int>(local.size());
+    const int total = localCount + static_cast<int>(posters.size());
+    if (total == 0) {
+        localShown = -1;
+        return std::nullopt;
     }
-    int last = -1;
+    int position = localShown;
     for (std::size_t i = 0; i < posters.size(); ++i) {
         if (posters[i].shown) {
-            posters[i].shown = 0;
-            last = static_cast<int>(i);
+            position = localCount + static_cast<int>(i);
         }
+        posters[i].shown = 0;
     }
-    int next = last + 1;
-    if (next >= static_cast<int>(posters.size())) {
-        next = 0;
+    const int next = position + 1 < total ? position + 1 : 0;
+    if (next < localCount) {
+        localShown = next;
+        return CNoticeLine{local[static_cast<std::size_t>(next)], L""};
     }
-    posters[static_cast<std::size_t>(next)].shown = 1;
-    return next;
+    localShown = -1;
+    PosterRecord& poster = posters[static_cast<std::size_t>(next - localCount)];
+    poster.shown = 1;
+    return CNoticeLine{poster.msg, poster.url};
 }

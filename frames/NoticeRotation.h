@@ -3,14 +3,26 @@
 
 #include "core/Records.h"
 
+#include <optional>
+#include <string>
 #include <vector>
-
-// Moves the `shown` flag to the notice after the last one that had it (back to the first after
-// the end, or the first when none had it) and returns that notice's index; -1 for an empty list.
-int showNextNotice(std::vector<PosterRecord>& posters);
 
 // Ticks on which the notice changes: 0, 5, 10, ... (the tick count before it is incremented).
 inline bool isNoticeTick(int tickCount)
 {
     return tickCount % 5 == 0;
 }
+
+// One line of the notice button; the program's own notices have no link.
+struct CNoticeLine {
+    std::wstring text;
+    std::wstring link;
+};
+
+// The line after the one shown now, over the program's own notices (`local`) followed by the
+// server's (`posters`), back to the first after the last. `localShown` is the index of the own
+// notice shown now (-1: none; kept by the caller); a server notice shown now is the one whose
+// `shown` flag is set (the last, when several are). Moves `localShown` and the flags (only the
+// server notice shown keeps one). Nothing when both lists are empty.
+std::optional<CNoticeLine> showNextNoticeLine(int& localShown, const std::vector<std::wstring>& local,
+                                              std::vector<PosterRecord>& posters);

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Settings.h"
 #include "frames/CMessageFrameWnd.h"
+#include "frames/OpenInBrowser.h"
 #include "frames/PredictionOutput.h"
 #include "platform/win/Windows.h"
 
@@ -84,6 +85,6 @@ void openBettingSite(HWND owner)
         address = bettingSiteAddress(settings::bettingSiteBaseUrl, AppState.predictions, AppState.nextDraw);
     }
     if (!address.empty()) {
-        ShellExecute(owner, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        openInBrowser(owner, address);
     }
 }

@@ -13,7 +13,8 @@
 void exportPredictionsText(HWND owner);
 
 // Opens the betting site's confirmation page with the last 25 predictions of the coming draw,
-// newest first. Nothing happens when there is none; a failed opening is not reported.
+// newest first. Nothing happens when there is none; a browser that cannot be opened is
+// reported in a message window over `owner`.
 void openBettingSite(HWND owner);
 
 // The message shown when the export file cannot be written.

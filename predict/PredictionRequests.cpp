@@ -1,6 +1,7 @@
 #include "predict/PredictionRequests.h"
 
 #include "predict/PredictionWorker.h"
+#include "server/PredictionOutbox.h"
 
 #include <atomic>
 #include <cstdio>
@@ -21,15 +22,33 @@ void runCountedWorker()
 
 } // namespace
 
-void startPredictionRequest()
+template <typename Work>
+void startCounted(Work work)
 {
     // Counted before the thread exists, so a shutdown right after the click still sees it.
     liveWorkers.fetch_add(1);
     try {
-        std::thread(runCountedWorker).detach();
+        std::thread(work).detach();
     } catch (const std::system_error&) {
         liveWorkers.fetch_sub(1);
     }
+}
+
+void startPredictionRequest()
+{
+    startCounted(runCountedWorker);
+}
+
+void startOutboxDelivery()
+{
+    startCounted([] {
+        try {
+            deliverOutbox();
+        } catch (...) {
+            // Out of memory at worst: the uploads stay for the next start.
+        }
+        liveWorkers.fetch_sub(1); // the thread's last act, as for a worker
+    });
 }
 
 int liveWorkerCount()

@@ -7,7 +7,11 @@
 // message loop runs.
 void startPredictionRequest();
 
-// Requests started by startPredictionRequest() whose thread has not yet finished.
+// Sends the uploads waiting in the outbox on a detached thread of its own, counted like a
+// request's (so shutdown waits for it the same way). Returns at once.
+void startOutboxDelivery();
+
+// Requests (and outbox deliveries) started here whose thread has not yet finished.
 int liveWorkerCount();
 
 // For the entry point, right after its message loop has ended and before anything is torn down:

@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <string_view>
 
@@ -20,6 +22,8 @@ void initCurlOnce()
 // reset by every byte sent or received.
 struct CProgress {
     const HttpExchange::TimeLimits* limits = nullptr;
+    Clock::time_point deadline = Clock::time_point::max();
+    const std::atomic<bool>* cancel = nullptr;
     bool connected = false;
     Clock::time_point lastActivity;
     curl_off_t lastDown = 0;
@@ -67,9 +71,11 @@ int onConnected(void* user, char*, char*, int, int)
 int onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t upTotal, curl_off_t up)
 {
     CProgress& p = static_cast<CTransferState*>(user)->progress;
+    const Clock::time_point now = Clock::now();
+    if (now >= p.deadline || (p.cancel != nullptr && p.cancel->load()))
+        return 1;
     if (!p.connected)
         return 0;
-    const Clock::time_point now = Clock::now();
     if (down != p.lastDown || up != p.lastUp) {
         p.lastDown = down;
         p.lastUp = up;
@@ -105,6 +111,13 @@ void setOptions(CURL* curl, const CCurlRequest& request, curl_slist* headers, CT
 
     if (request.limits.connect > 0)
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.limits.connect);
+    if (request.deadline != Clock::time_point::max()) {
+        // Also bounds name resolution and the connection, which report no progress.
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(request.deadline - Clock::now());
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+                         static_cast<long>(std::max<std::int64_t>(left.count(), 1)));
+    }
     curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, onConnected);
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, &state);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -133,6 +146,8 @@ CCurlResponse performTransfer(const CCurlRequest& request)
     initCurlOnce();
     CTransferState state;
     state.progress.limits = &request.limits;
+    state.progress.deadline = request.deadline;
+    state.progress.cancel = request.cancel;
     CURL* curl = curl_easy_init();
     if (!curl)
         return {};
@@ -144,11 +159,15 @@ CCurlResponse performTransfer(const CCurlRequest& request)
 
     setOptions(curl, request, headers, state);
     const CURLcode result = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
     curl_slist_free_all(headers);
 
     state.response.received = result == CURLE_OK && !state.tooLarge;
     if (!state.response.received)
         state.response = CCurlResponse{};
+    else
+        state.response.status = status;
     return std::move(state.response);
 }

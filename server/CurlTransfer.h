@@ -3,6 +3,8 @@
 
 #include "server/HttpExchange.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -15,10 +17,15 @@ struct CCurlRequest {
     bool hasBody = false;
     HttpExchange::TimeLimits limits;
     std::string proxy; // empty: libcurl's own proxy settings (the proxy environment variables)
+    // The transfer is abandoned at this moment, whatever the server does (max: no limit), or
+    // soon after `*cancel` becomes true.
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct CCurlResponse {
     bool received = false; // a complete response of any status arrived
+    long status = 0;       // its HTTP status code
     std::string headers;   // of the final response, after any redirects
     std::string body;
 };

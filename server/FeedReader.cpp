@@ -110,9 +110,13 @@ std::wstring dataFeedUrl()
     return dataServerBaseUrl() + L"/index.php/Index/list_data14/uid/" + std::to_wstring(uid);
 }
 
-std::wstring fetchDataFeed()
+std::wstring fetchDataFeed(const std::atomic<bool>* cancel)
 {
     HttpExchange exchange(dataFeedUrl());
+    HttpExchange::TimeLimits limits; // the usual limits of each attempt
+    limits.total = feedFetchLimitMs;
+    exchange.SetTimeLimits(limits);
+    exchange.SetCancelFlag(cancel);
     exchange.Send(L"GET");
     return exchange.BodyText();
 }

@@ -42,13 +42,20 @@ std::vector<std::string> splitLines(const std::string& text)
     return lines;
 }
 
+// Past the overall limit, or cancelled: no further attempt.
+bool overdue(const CCurlRequest& request)
+{
+    return std::chrono::steady_clock::now() >= request.deadline ||
+           (request.cancel != nullptr && request.cancel->load());
+}
+
 // One attempt: directly (or through the proxy of the environment), and when that fails, once
 // more through the proxy that the user's configuration names for this URL.
 CCurlResponse attempt(CCurlRequest& request)
 {
     request.proxy.clear();
     CCurlResponse response = performTransfer(request);
-    if (response.received)
+    if (response.received || overdue(request))
         return response;
     request.proxy = systemProxyFor(request.url);
     if (request.proxy.empty())
@@ -64,7 +71,9 @@ struct HttpExchange::Impl {
     std::string body;
     bool hasBody = false;
     TimeLimits limits;
+    const std::atomic<bool>* cancel = nullptr;
     std::wstring text;
+    long status = 0;
 };
 
 HttpExchange::HttpExchange(std::wstring url) : impl(new Impl)
@@ -96,6 +105,11 @@ void HttpExchange::SetTimeLimits(const TimeLimits& limits)
     impl->limits = limits;
 }
 
+void HttpExchange::SetCancelFlag(const std::atomic<bool>* cancel)
+{
+    impl->cancel = cancel;
+}
+
 bool HttpExchange::Send(const std::wstring& verb)
 {
     const std::wstring lowerVerb = asciiLower(verb);
@@ -110,13 +124,17 @@ bool HttpExchange::Send(const std::wstring& verb)
     request.body = impl->body;
     request.hasBody = impl->hasBody && (post || !impl->body.empty());
     request.limits = impl->limits;
+    request.cancel = impl->cancel;
+    if (impl->limits.total > 0)
+        request.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(impl->limits.total);
 
     bool received = false;
-    for (int i = 0; i < maxAttempts; ++i) {
+    for (int i = 0; i < maxAttempts && !overdue(request); ++i) {
         const CCurlResponse response = attempt(request);
         if (!response.received)
             continue;
         received = true;
+        impl->status = response.status;
         impl->text = decodeBody(response.body, charsetFromHeaders(response.headers));
         if (post || !isCutShort(impl->text))
             break;
@@ -127,4 +145,9 @@ bool HttpExchange::Send(const std::wstring& verb)
 std::wstring HttpExchange::BodyText() const
 {
     return impl->text;
+}
+
+long HttpExchange::StatusCode() const
+{
+    return impl->status;
 }

@@ -1,6 +1,7 @@
 // One HTTP request and its response: built with a URL, used once, destroyed.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -11,10 +12,12 @@ public:
     // connection (0: libcurl's own default of 300 s); `send` and `receive` are inactivity limits
     // once connected (0: none): the attempt fails when no byte goes out, or once the request is
     // out no byte comes in, for that long. They are checked about once a second.
+    // `total` bounds all attempts together, whatever the server does (0: no such limit).
     struct TimeLimits {
         long connect = 60000;
         long send = 30000;
         long receive = 30000;
+        long total = 0;
     };
 
     // The full URL as wide text: scheme, host, optional port, path.
@@ -27,8 +30,11 @@ public:
     void SetExtraHeaders(const std::wstring& headers);
     // The request body; copied, sent with a matching Content-Length.
     void SetBody(const void* data, std::size_t size);
-    // Seam for tests: shorter limits than the program's.
+    // Shorter limits than the default ones, or an overall one.
     void SetTimeLimits(const TimeLimits& limits);
+    // Send gives up soon (within about a second) after `*cancel` becomes true; the flag must
+    // outlive Send. Null: never cancelled.
+    void SetCancelFlag(const std::atomic<bool>* cancel);
 
     // Sends with "GET" or "POST" in any letter case; any other verb or an empty URL fails at
     // once and sends nothing. At most three attempts; a GET whose page opens "<html>" but never
@@ -42,6 +48,8 @@ public:
     // locale's character set); empty when nothing was received or decoded. A body over 64 MiB
     // counts as no response.
     std::wstring BodyText() const;
+    // The HTTP status of the response that Send kept; 0 when none arrived.
+    long StatusCode() const;
 
 private:
     struct Impl;

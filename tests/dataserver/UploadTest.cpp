@@ -5,6 +5,7 @@
 #include "dataserver/UploadForm.h"
 #include "server/PredictionUpload.h"
 #include "server/ServerAddress.h"
+#include "tests/support/PrivateStateHome.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -32,6 +33,7 @@ std::int64_t storedPredictions(CDrawStore& store)
 
 class DataServerUpload : public ::testing::Test {
 protected:
+    CPrivateStateHome stateHome; // an empty outbox of its own
     void SetUp() override
     {
         AppState = CAppState{};

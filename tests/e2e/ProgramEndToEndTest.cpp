@@ -9,6 +9,7 @@
 #include "core/AppState.h"
 #include "core/InstallationId.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/PrivateStateHome.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -131,6 +132,7 @@ protected:
     }
 
     std::unique_ptr<e2e::CXDisplay> x;
+    CPrivateStateHome stateHome; // the program's outbox, empty at the start of each test
 };
 
 } // namespace

@@ -4,14 +4,20 @@
 #include "core/Settings.h"
 #include "frames/CHelpFrameWnd.h"
 #include "frames/CLottoFrameWnd.h"
+#include "frames/CMessageFrameWnd.h"
 #include "frames/HelpText.h"
+#include "frames/LocalNotices.h"
 #include "frames/ModalWatch.h"
+#include "frames/OpenInBrowser.h"
 #include "predict/PredictionRequests.h"
 #include "predict/PredictionWorker.h"
+#include "server/PredictionOutbox.h"
 #include "server/ServerAddress.h"
+#include "tests/support/PrivateStateHome.h"
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <limits>
 #include <thread>
 
@@ -21,12 +27,14 @@ namespace {
 
 class MainWindow : public ::testing::Test {
 protected:
+    CPrivateStateHome stateHome; // an empty outbox of its own
     void TearDown() override
     {
         if (hwnd && IsWindow(hwnd)) {
             DestroyWindow(hwnd); // WM_DESTROY posts the quit message ...
             runLoopAtMost(2000); // ... which this loop consumes at once
         }
+        noteFeedUnreadable(false);
         resetAppState();
         tickCount = 0;
     }
@@ -216,6 +224,50 @@ TEST_F(MainWindow, NoticesRotateEveryFifthTickStartingAtTheFirst)
     EXPECT_TRUE(notice->IsVisible());
 }
 
+// What went wrong is said on the notice line, taking turns with the server's notices, without a
+// link; the line empties again once nothing is wrong.
+TEST_F(MainWindow, TheNoticeLineSaysWhenTheFeedFailedAndWhileUploadsWait)
+{
+    AppState.posters.push_back({0, L"server notice", L"https://example.org/n", 140300});
+    noteFeedUnreadable(true);
+    ASSERT_TRUE(keepInOutbox("day=20240710&uid=1&draw=24079&exports=03,07,12,19,25,31,09|"));
+    Open();
+    CControlUI* notice = Control(L"advinfobtn");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->IsVisible());
+    const std::pair<const wchar_t*, const wchar_t*> expected[] = {
+        {feedUnreadableNotice, L""},
+        {uploadsWaitingNotice, L""},
+        {L"server notice", L"https://example.org/n"},
+        {feedUnreadableNotice, L""}};
+    int tick = 0;
+    for (const auto& [text, link] : expected) {
+        Send(WM_TIMER, 2025);
+        for (++tick; tick % 5 != 1; ++tick)
+            Send(WM_TIMER, 2025);
+        EXPECT_EQ(notice->GetText().Str(), text) << "tick " << tick;
+        EXPECT_EQ(notice->GetUserData().Str(), link) << "tick " << tick;
+        EXPECT_TRUE(notice->IsVisible());
+    }
+    EXPECT_EQ(std::wstring(feedUnreadableNotice), L"无法连接数据服务器");
+    EXPECT_EQ(std::wstring(uploadsWaitingNotice), L"预测未能上传，稍后自动重试");
+
+    // A click on the program's own notice opens nothing.
+    CSeams seams;
+    ASSERT_TRUE(Click(L"advinfobtn"));
+    EXPECT_TRUE(seams.opened.empty());
+
+    // Everything delivered and the server back: only the server's notice remains; without it the
+    // line goes.
+    noteFeedUnreadable(false);
+    for (const COutboxUpload& upload : outboxUploads())
+        std::filesystem::remove(upload.file);
+    AppState.posters.clear();
+    for (int i = 0; i < 5; ++i)
+        Send(WM_TIMER, 2025);
+    EXPECT_FALSE(notice->IsVisible());
+}
+
 TEST_F(MainWindow, WithoutNoticesTheNoticeButtonStaysHiddenAndUntouched)
 {
     Open(testLayouts(L"caption"));
@@ -351,6 +403,55 @@ TEST_F(MainWindow, ClickDispatchOpensTheBettingSiteAndNoticeLinks)
     Click(L"advinfobtn", L"hover");
     Click(L"exportbtn", L"setfocus");
     EXPECT_TRUE(seams.opened.empty()) << "only clicks act";
+}
+
+// Without a browser, each way to a web page says so in the message window, with the address.
+TEST_F(MainWindow, ABrowserThatCannotBeStartedIsReportedInAMessageWindow)
+{
+    {
+        auto lock = lockPredictionList();
+        AppState.predictions.push_back(prediction(14025, 3));
+    }
+    AppState.nextDraw = 14025;
+    AppState.posters.push_back({0, L"new build", L"https://example.org/new", 140300});
+    Open();
+    CSeams seams;
+    seams.browserStarts = false;
+    std::vector<std::pair<std::wstring, HWND>> messages; // text and owner
+    setModalWindowWatcher([&](CWindowWnd& window, CPaintManagerUI& manager) {
+        if (manager.FindControl(L"okbtn")) {
+            CControlUI* text = manager.FindControl(L"messagelbl");
+            ASSERT_NE(text, nullptr);
+            messages.emplace_back(text->GetText().Str(), GetParent(window.GetHWND()));
+            ASSERT_TRUE(notifyFrom(static_cast<CMessageFrameWnd&>(window), manager, L"okbtn"));
+            return;
+        }
+        // The help window: its donation button, then its close button.
+        auto& help = static_cast<CHelpFrameWnd&>(window);
+        ASSERT_TRUE(notifyFrom(help, manager, L"buybtn"));
+        ASSERT_EQ(messages.size(), 3u) << "the donation page's message comes while the help window is open";
+        EXPECT_EQ(messages.back().second, help.GetHWND()) << "over the help window";
+        ASSERT_TRUE(notifyFrom(help, manager, L"closebtn"));
+    });
+    ASSERT_TRUE(Click(L"exportbtn"));
+    Control(L"advinfobtn")->SetUserData(L"https://example.org/new");
+    ASSERT_TRUE(Click(L"advinfobtn"));
+    Control(L"advinfobtn")->SetUserData(L"javascript:alert(1)"); // refused: no browser asked, no word
+    ASSERT_TRUE(Click(L"advinfobtn"));
+    ASSERT_TRUE(Click(L"registbtn"));
+    setModalWindowWatcher({});
+
+    ASSERT_EQ(seams.opened.size(), 3u);
+    ASSERT_EQ(messages.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(messages[i].first, browserFailureText(seams.opened[i]));
+        EXPECT_NE(messages[i].first.find(L"请在浏览器中打开："), std::wstring::npos);
+    }
+    EXPECT_EQ(messages[0].second, hwnd);
+    EXPECT_EQ(messages[1].second, hwnd);
+    EXPECT_EQ(seams.opened[1], L"https://example.org/new");
+    EXPECT_EQ(seams.opened[2], std::wstring(settings::donationPageUrl));
+    EXPECT_TRUE(IsWindowEnabled(hwnd));
 }
 
 TEST_F(MainWindow, HelpButtonOpensTheModalHelpWindow)

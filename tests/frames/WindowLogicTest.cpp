@@ -46,32 +46,76 @@ TEST(HistoryScroll, WheelDistancesAddUpToWholeNotches)
     }
 }
 
-TEST(NoticeRotation, CyclesThroughTheListAndKeepsOneShown)
+// Which notice is shown now: -1 for none, else its index (own notices first, then the server's).
+int shownNow(int localShown, const std::vector<PosterRecord>& posters, int localCount)
 {
-    std::vector<PosterRecord> posters(3);
-    for (int expected : {0, 1, 2, 0, 1}) {
-        EXPECT_EQ(showNextNotice(posters), expected);
-        int shown = 0;
-        for (const auto& p : posters) {
-            shown += p.shown;
+    int shown = localShown;
+    int flags = 0;
+    for (std::size_t i = 0; i < posters.size(); ++i) {
+        if (posters[i].shown) {
+            shown = localCount + static_cast<int>(i);
+            ++flags;
         }
-        EXPECT_EQ(shown, 1);
-        EXPECT_EQ(posters[static_cast<std::size_t>(expected)].shown, 1);
+    }
+    EXPECT_LE(flags, 1) << "one server notice at most is shown";
+    EXPECT_FALSE(flags == 1 && localShown >= 0) << "an own notice and a server notice at once";
+    return shown;
+}
+
+TEST(NoticeRotation, OwnNoticesTakeTheirTurnsWithTheServersAndHaveNoLink)
+{
+    const std::vector<std::wstring> local{L"own A", L"own B"};
+    std::vector<PosterRecord> posters{{0, L"server 1", L"http://a/", 140300},
+                                      {0, L"server 2", L"http://b/", 140300}};
+    int localShown = -1;
+    const std::pair<const wchar_t*, const wchar_t*> expected[] = {
+        {L"own A", L""}, {L"own B", L""}, {L"server 1", L"http://a/"}, {L"server 2", L"http://b/"},
+        {L"own A", L""},
+    };
+    for (const auto& [text, link] : expected) {
+        const auto line = showNextNoticeLine(localShown, local, posters);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->text, text);
+        EXPECT_EQ(line->link, link);
+        shownNow(localShown, posters, 2);
     }
 }
 
-TEST(NoticeRotation, FollowsTheLastShownWhenSeveralAreSetAndHandlesEmptyLists)
+TEST(NoticeRotation, ServerNoticesAloneCycleAndFollowTheLastShown)
 {
-    std::vector<PosterRecord> posters(4);
-    posters[0].shown = 1;
-    posters[2].shown = 1;
-    EXPECT_EQ(showNextNotice(posters), 3);
-    EXPECT_EQ(posters[0].shown + posters[1].shown + posters[2].shown, 0);
+    std::vector<PosterRecord> posters(3);
+    int localShown = -1;
+    for (int expected : {0, 1, 2, 0, 1}) {
+        ASSERT_TRUE(showNextNoticeLine(localShown, {}, posters));
+        EXPECT_EQ(shownNow(localShown, posters, 0), expected);
+    }
+    std::vector<PosterRecord> four(4);
+    four[0].shown = 1;
+    four[2].shown = 1;
+    ASSERT_TRUE(showNextNoticeLine(localShown, {}, four));
+    EXPECT_EQ(shownNow(localShown, four, 0), 3);
+}
+
+TEST(NoticeRotation, ListsThatChangeOrEmpty)
+{
+    int localShown = -1;
     std::vector<PosterRecord> none;
-    EXPECT_EQ(showNextNotice(none), -1);
-    std::vector<PosterRecord> one(1);
-    EXPECT_EQ(showNextNotice(one), 0);
-    EXPECT_EQ(showNextNotice(one), 0);
+    EXPECT_FALSE(showNextNoticeLine(localShown, {}, none));
+    // The only notice is the program's own: it stays.
+    for (int i = 0; i < 2; ++i) {
+        const auto line = showNextNoticeLine(localShown, {L"own"}, none);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->text, L"own");
+    }
+    // The own notice goes (the outbox was emptied): the server's notice is next.
+    std::vector<PosterRecord> one{{0, L"server", L"http://a/", 140300}};
+    EXPECT_EQ(showNextNoticeLine(localShown, {}, one)->text, L"server");
+    EXPECT_EQ(showNextNoticeLine(localShown, {}, one)->text, L"server");
+    // It comes back: after the server's notice, the own one.
+    EXPECT_EQ(showNextNoticeLine(localShown, {L"own"}, one)->text, L"own");
+    EXPECT_EQ(one[0].shown, 0);
+    EXPECT_FALSE(showNextNoticeLine(localShown, {}, none));
+    EXPECT_EQ(localShown, -1);
 }
 
 TEST(NoticeRotation, ChangesOnEveryFifthTick)

@@ -93,12 +93,13 @@ struct CSeams {
     std::vector<std::wstring> opened;
     std::vector<CSaveDialogRequest> dialogs;
     std::optional<CSaveDialogAnswer> answer; // nothing: the person cancels
+    bool browserStarts = true;               // false: no browser could be started
 
     CSeams()
     {
         setUrlOpener([this](const std::wstring& url) {
             opened.push_back(url);
-            return true;
+            return browserStarts;
         });
         setSaveDialogAnswerer([this](const CSaveDialogRequest& request) {
             dialogs.push_back(request);

@@ -6,8 +6,11 @@
 #include "core/AppState.h"
 #include "predict/PredictionRecords.h"
 #include "server/ServerAddress.h"
+#include "tests/support/PrivateStateHome.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <algorithm>
 #include <cstdio>
@@ -145,11 +148,13 @@ constexpr std::int32_t nextDraw = 24101;
 
 class PredictionWorker : public ::testing::Test {
 protected:
+    std::optional<CPrivateStateHome> stateHome; // an empty outbox of its own
     CUploadServer server;
 
     void SetUp() override
     {
         ASSERT_TRUE(eventually([] { return liveWorkerCount() == 0; }));
+        stateHome.emplace(); // no worker of an earlier test reads the environment now
         AppState = CAppState{};
         AppState.draws = generatedDrawHistory(predictor::drawsPerPass, 77);
         AppState.nextDraw = nextDraw;

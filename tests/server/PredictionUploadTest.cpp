@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "server/ServerAddress.h"
 #include "tests/server/TestHttpServer.h"
+#include "tests/support/PrivateStateHome.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ PredictionRecord prediction(std::int32_t r1, std::int32_t r2, std::int32_t r3, s
 
 class PredictionUploadTest : public ::testing::Test {
 protected:
+    CPrivateStateHome stateHome; // an empty outbox of its own
     void SetUp() override
     {
         AppState = CAppState{};
