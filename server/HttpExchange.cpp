@@ -1,5 +1,6 @@
 #include "server/HttpExchange.h"
 
+#include "core/WideText.h"
 #include "server/CurlTransfer.h"
 #include "server/SystemProxy.h"
 #include "server/TextDecoding.h"
