@@ -1,8 +1,8 @@
 #include "platform/dui/CWindowWnd.h"
 
 #include "platform/dui/CPaintManagerUI.h"
-#include "platform/win/CWindowHandle.h"
 #include "platform/win/Window.h"
+#include "platform/win/internal/CWindowHandle.h"
 
 #include <vector>
 
@@ -22,13 +22,13 @@ std::vector<CModalWait*>& modalWaits()
 
 } // namespace
 
-HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, int x, int y, int cx,
-                        int cy, HMENU hMenu)
+HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, int x, int y,
+                        int cx, int cy, HMENU hMenu)
 {
     if (!RegisterWindowClass())
         return nullptr;
-    m_hWnd = CreateWindowEx(dwExStyle, GetWindowClassName(), pstrName, dwStyle, x, y, cx, cy, hwndParent, hMenu,
-                            CPaintManagerUI::GetInstance(), this);
+    m_hWnd = CreateWindowEx(dwExStyle, GetWindowClassName(), pstrName, dwStyle, x, y, cx, cy, hwndParent,
+                            hMenu, CPaintManagerUI::GetInstance(), this);
     return m_hWnd;
 }
 

@@ -12,9 +12,9 @@
 // leave                        WM_MOUSELEAVE
 // wheel                        WM_MOUSEWHEEL: angle delta in the high word of wParam
 // timer                        WM_TIMER with the window's timer id
-#include "platform/win/CHostWidget.h"
+#include "platform/win/internal/CHostWidget.h"
 
-#include "platform/win/CWindowHandle.h"
+#include "platform/win/internal/CWindowHandle.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>

@@ -1,10 +1,10 @@
 // The table of windows, their creation and destruction, and message delivery.
-#include "platform/win/CWindowHandle.h"
+#include "platform/win/internal/CWindowHandle.h"
 
 #include "platform/win/Application.h"
-#include "platform/win/CHostWidget.h"
 #include "platform/win/Gdi.h"
-#include "platform/win/GdiObjects.h"
+#include "platform/win/internal/CHostWidget.h"
+#include "platform/win/internal/GdiObjects.h"
 
 #include <QWindow>
 #include <unordered_map>
@@ -147,13 +147,14 @@ void sendSizeIfChanged(HWND hwnd)
     window->lastMinimizedSent = minimized;
     fitBackBuffer(*window, size);
     window->updateRegion = QRegion(0, 0, size.width(), size.height());
-    SendMessage(hwnd, WM_SIZE, minimized ? SIZE_MINIMIZED : SIZE_RESTORED, MAKELPARAM(size.width(), size.height()));
+    SendMessage(hwnd, WM_SIZE, minimized ? SIZE_MINIMIZED : SIZE_RESTORED,
+                MAKELPARAM(size.width(), size.height()));
 }
 
 } // namespace win
 
-HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int cx, int cy,
-                    HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int cx,
+                    int cy, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
     std::shared_ptr<const CWindowClass> windowClass = win::findClass(className);
     if (windowClass == nullptr)
@@ -179,7 +180,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style
     widget->move(x == CW_USEDEFAULT ? 0 : x, y == CW_USEDEFAULT ? 0 : y);
     widget->resize(width, height);
 
-    CREATESTRUCT cs{param, instance, menu, raw->parent, height, width, y, x, static_cast<LONG>(style),
+    CREATESTRUCT cs{param, instance,  menu,   raw->parent, height, width, y, x, static_cast<LONG>(style),
                     title, className, exStyle};
     sendMinMaxInfo(hwnd);
     if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {

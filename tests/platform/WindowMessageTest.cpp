@@ -1,7 +1,7 @@
 // Qt events become the window's messages with the platform's meanings.
 #include "platform/dui/CWindowWnd.h"
-#include "platform/win/CWindowHandle.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/internal/CWindowHandle.h"
 #include "tests/platform/WindowTestSupport.h"
 
 #include <QWidget>
@@ -159,7 +159,7 @@ TEST(WindowMessages, PostQuitMessageEndsTheLoop)
     PostMessage(w.hwnd, WM_USER + 1, 0, 0);
     EXPECT_EQ(runMessageLoop(), 3);
     EXPECT_EQ(w.Only(WM_USER).size(), 1u); // posted messages arrive in order
-    EXPECT_TRUE(IsWindow(w.hwnd));          // the quit message destroys nothing
+    EXPECT_TRUE(IsWindow(w.hwnd));         // the quit message destroys nothing
 }
 
 TEST(WindowMessages, CreationMessagesCarryTheCreationParameterAndTheSize)
@@ -177,8 +177,8 @@ TEST(WindowMessages, CreationMessagesCarryTheCreationParameterAndTheSize)
         return DefWindowProc(h, m, w, l);
     };
     RegisterClass(&wc);
-    HWND h = CreateWindowEx(0, L"CreationProbe", L"probe", WS_POPUP, 10, 20, 30, 40, nullptr, nullptr, nullptr,
-                            &parameter);
+    HWND h = CreateWindowEx(0, L"CreationProbe", L"probe", WS_POPUP, 10, 20, 30, 40, nullptr, nullptr,
+                            nullptr, &parameter);
     ASSERT_NE(h, nullptr);
     ASSERT_NE(captured, nullptr);
     EXPECT_EQ(captured->lpCreateParams, &parameter);
@@ -226,7 +226,8 @@ TEST(WindowMessages, ClearingTheCaptionMakesTheWindowFrameless)
     EXPECT_FALSE(widget->windowFlags().testFlag(Qt::FramelessWindowHint));
     const DWORD style = static_cast<DWORD>(GetWindowLong(w.hwnd, GWL_STYLE));
     EXPECT_EQ(style, 0x10CF0000u);
-    SetWindowLong(w.hwnd, GWL_STYLE, static_cast<LONG>((style & ~WS_CAPTION) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
+    SetWindowLong(w.hwnd, GWL_STYLE,
+                  static_cast<LONG>((style & ~WS_CAPTION) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
     EXPECT_EQ(static_cast<DWORD>(GetWindowLong(w.hwnd, GWL_STYLE)), 0x160F0000u);
     EXPECT_TRUE(widget->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(widget->isVisible());
