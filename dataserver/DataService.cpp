@@ -1,7 +1,7 @@
 #include "dataserver/DataService.h"
 
+#include "core/LotteryRules.h"
 #include "dataserver/FeedDocument.h"
-#include "dataserver/LotteryRules.h"
 #include "dataserver/Pages.h"
 #include "dataserver/SampleHistory.h"
 #include "dataserver/UploadForm.h"

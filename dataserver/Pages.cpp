@@ -1,6 +1,6 @@
 #include "dataserver/Pages.h"
 
-#include "dataserver/LotteryRules.h"
+#include "core/LotteryRules.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "dataserver/UploadForm.h"
 
-#include "dataserver/LotteryRules.h"
+#include "core/LotteryRules.h"
 
 #include <limits>
 
