@@ -58,6 +58,7 @@ struct HttpExchange::Impl {
     bool hasBody = false;
     TimeLimits limits;
     std::wstring text;
+    long status = 0;
 };
 
 HttpExchange::HttpExchange(std::wstring url) : impl(new Impl)
@@ -110,6 +111,7 @@ bool HttpExchange::Send(const std::wstring& verb)
         if (!response.received)
             continue;
         received = true;
+        impl->status = response.status;
         impl->text = decodeBody(response.body, charsetFromHeaders(response.headers));
         if (post || !isCutShort(impl->text))
             break;
@@ -120,4 +122,9 @@ bool HttpExchange::Send(const std::wstring& verb)
 std::wstring HttpExchange::BodyText() const
 {
     return impl->text;
+}
+
+long HttpExchange::StatusCode() const
+{
+    return impl->status;
 }
