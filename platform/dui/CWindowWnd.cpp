@@ -85,6 +85,7 @@ UINT CWindowWnd::ShowModal()
     const HWND parent = GetParent(hwnd);
     CModalWait wait{hwnd, 0};
     modalWaits().push_back(&wait);
+    win::setModal(hwnd, true);
     ::ShowWindow(hwnd, SW_SHOWNORMAL);
     if (parent != nullptr)
         EnableWindow(parent, FALSE);

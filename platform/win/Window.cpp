@@ -32,16 +32,6 @@ LRESULT callProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return window->windowClass->proc(hwnd, msg, wParam, lParam);
 }
 
-// Windows owned by hwnd, which go before it.
-std::vector<HWND> ownedWindows(HWND hwnd)
-{
-    std::vector<HWND> owned;
-    for (auto& [key, window] : windows())
-        if (window->parent == hwnd)
-            owned.push_back(static_cast<HWND>(const_cast<void*>(key)));
-    return owned;
-}
-
 // Asks for WM_GETMINMAXINFO once, as the system does before creation; the answer shapes nothing
 // here (the window manager keeps maximised windows on the work area).
 void sendMinMaxInfo(HWND hwnd)
@@ -57,6 +47,15 @@ void sendMinMaxInfo(HWND hwnd)
 } // namespace
 
 namespace win {
+
+std::vector<HWND> ownedWindows(HWND hwnd)
+{
+    std::vector<HWND> owned;
+    for (auto& [key, window] : windows())
+        if (window->parent == hwnd)
+            owned.push_back(static_cast<HWND>(const_cast<void*>(key)));
+    return owned;
+}
 
 CWindowHandle* findWindow(HWND hwnd)
 {
@@ -207,7 +206,7 @@ BOOL DestroyWindow(HWND hwnd)
     if (window == nullptr || window->destroying)
         return FALSE;
     window->destroying = true;
-    for (HWND owned : ownedWindows(hwnd))
+    for (HWND owned : win::ownedWindows(hwnd))
         DestroyWindow(owned);
     window->widget->hide();
     for (auto& [id, qtId] : window->timers)
