@@ -53,6 +53,8 @@ namespace win {
 
 // The live window behind a handle, or null (never made, or destroyed).
 CWindowHandle* findWindow(HWND hwnd);
+// Safe from any thread: the serial of the live window behind hwnd; false when there is none.
+bool postTargetSerial(HWND hwnd, std::uint64_t& serial);
 // True while hwnd is live and still the window with that serial.
 bool isSameWindow(HWND hwnd, std::uint64_t serial);
 // The Qt widget hosting the window, or null.
