@@ -4,7 +4,11 @@
 #include "platform/win/Gdi.h"
 #include "tests/platform/WindowTestSupport.h"
 
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -305,6 +309,7 @@ public:
     bool parentEnabledWhileModal = true;
     HWND parentToWatch = nullptr;
     bool finalSeen = false;
+    std::function<void()> whileModal; // runs at the first tick of timer 3, then the window closes
 
 protected:
     LPCTSTR GetWindowClassName() const override { return L"ModalProbe"; }
@@ -315,6 +320,11 @@ protected:
         if (msg == WM_TIMER && wParam == 2) {
             parentEnabledWhileModal = IsWindowEnabled(parentToWatch) != FALSE;
             Close(7);
+        }
+        if (msg == WM_TIMER && wParam == 3) {
+            KillTimer(m_hWnd, 3);
+            whileModal();
+            Close(8);
         }
         return CWindowWnd::HandleMessage(msg, wParam, lParam);
     }
@@ -340,6 +350,43 @@ TEST(WindowMessages, ModalWindowDisablesItsParentWhoseTimersGoOn)
     EXPECT_TRUE(IsWindowEnabled(parent));
     DestroyWindow(parent);
     EXPECT_TRUE(parent.finalSeen);
+}
+
+// A modal window is a dialog transient for its owner (what keeps it above the owner), and a press
+// on the disabled owner brings it to the front and activates it.
+TEST(WindowMessages, ModalWindowStaysAboveItsOwnerAndAPressOnTheOwnerRaisesIt)
+{
+    CModalProbe parent;
+    ASSERT_NE(parent.Create(nullptr, L"parent", WS_POPUP | WS_VISIBLE, 0, 0, 0, 200, 200), nullptr);
+    auto* child = new CModalProbe;
+    ASSERT_NE(child->Create(parent, L"child", WS_POPUP | WS_VISIBLE, 0, 20, 20, 40, 40), nullptr);
+    const HWND childHwnd = *child;
+    QWidget* owner = win::hostWidget(parent);
+    child->whileModal = [&] {
+        QWidget* dialog = win::hostWidget(childHwnd);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowType(), Qt::Dialog);
+        ASSERT_NE(dialog->windowHandle(), nullptr);
+        EXPECT_EQ(dialog->windowHandle()->transientParent(), owner->windowHandle());
+        EXPECT_FALSE(owner->isEnabled());
+
+        owner->activateWindow();
+        processEventsUntil([&] { return QGuiApplication::focusWindow() == owner->windowHandle(); }, 5000);
+        ASSERT_EQ(QGuiApplication::focusWindow(), owner->windowHandle())
+            << "the owner could not be activated";
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(150, 150),
+                          QPointF(owner->mapToGlobal(QPoint(150, 150))), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(owner, &press);
+        processEventsUntil([&] { return QGuiApplication::focusWindow() == dialog->windowHandle(); }, 5000);
+        EXPECT_EQ(QGuiApplication::focusWindow(), dialog->windowHandle())
+            << "the press did not raise the dialog";
+    };
+    SetTimer(childHwnd, 3, 20, nullptr);
+    EXPECT_EQ(child->ShowModal(), 8u);
+    delete child;
+    EXPECT_TRUE(IsWindowEnabled(parent));
+    DestroyWindow(parent);
 }
 
 } // namespace
