@@ -24,16 +24,18 @@ set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "fonts-wqy-microhei, qt6-qpa-plugins")
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "quorvel-dataserver")
 set(CPACK_COMPONENT_PROGRAM_DESCRIPTION
     "trend chart and predictions for the 6+1 number lottery\n"
-    "Quorvel fetches the latest draws of the 6+1 number lottery from its data server and shows a\n"
-    "trend chart of the 60 newest draws, the latest draws with a countdown to the next draw and\n"
-    "the prize pool, and the history of the user's predictions with their hits. On request it\n"
-    "trains a small neural network on the recent draws and adds five predictions.")
+    "Quorvel fetches the latest draws of the 6+1 number lottery from its data\n"
+    "server and shows a trend chart of the 60 newest draws, the latest draws\n"
+    "with a countdown to the next draw and the prize pool, and the history of\n"
+    "the user's predictions with their hits. On request it trains a small\n"
+    "neural network on the recent draws and adds five predictions.")
 
 set(CPACK_DEBIAN_DATASERVER_PACKAGE_NAME quorvel-dataserver)
 set(CPACK_COMPONENT_DATASERVER_DESCRIPTION
     "data server of the Quorvel lottery program\n"
-    "A small HTTP server over SQLite that serves the draw feed to the Quorvel program, stores its\n"
-    "uploaded predictions and serves a local order confirmation page. It comes with systemd user\n"
-    "units that start it on demand on 127.0.0.1:8614.")
+    "A small HTTP server over SQLite that serves the draw feed to the Quorvel\n"
+    "program, stores its uploaded predictions and serves a local order\n"
+    "confirmation page. It comes with systemd user units that start it on\n"
+    "demand on 127.0.0.1:8614.")
 
 include(CPack)

@@ -106,6 +106,18 @@ void CXDisplay::Click(int x, int y) const
     Run("xdotool click 1");
 }
 
+void CXDisplay::PressKey(const std::string& window, const std::string& key) const
+{
+    Run("xdotool windowfocus " + window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    Run("xdotool key " + key);
+}
+
+std::string CXDisplay::Property(const std::string& window, const std::string& property) const
+{
+    return Run("xprop -id " + window + " " + property);
+}
+
 CShot CXDisplay::Screenshot(const std::string& name) const
 {
     std::filesystem::create_directories(QUORVEL_E2E_SHOTS_DIR);

@@ -1,5 +1,5 @@
 // An Xvfb display of the test's own, and what the test asks of it: windows by name, their
-// geometry, screenshots, mouse clicks.
+// geometry and properties, screenshots, mouse clicks and keys.
 #pragma once
 
 #include "tests/frames/ChildProcess.h"
@@ -44,6 +44,10 @@ public:
     std::optional<CGeometry> Geometry(const std::string& window) const;
     void MoveMouse(int x, int y) const;
     void Click(int x, int y) const;
+    // Gives `window` the keyboard focus and presses `key` (an X key name such as "Return").
+    void PressKey(const std::string& window, const std::string& key) const;
+    // What xprop says of one property of the window ("WM_CLASS(STRING) = ..."); empty if none.
+    std::string Property(const std::string& window, const std::string& property) const;
     // The whole screen; also saved as <folder>/<name>.png for a person to look at.
     CShot Screenshot(const std::string& name) const;
 
