@@ -171,17 +171,25 @@ std::optional<json> parseBody(std::string_view body, std::string& error)
     return std::nullopt;
 }
 
-// The service's own message, without control characters and cut short.
+// The service's own message (valid UTF-8, the parser made sure) without control characters,
+// which could steer the operator's terminal, and cut short.
 std::string messageOf(const json& document)
 {
     const auto it = document.find("message");
     if (it == document.end() || !it->is_string())
         return {};
+    const std::string& text = it->get_ref<const std::string&>();
     std::string out;
-    for (char c : it->get_ref<const std::string&>()) {
-        if (out.size() >= 120 && (static_cast<unsigned char>(c) & 0xC0) != 0x80)
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (out.size() >= 120 && (c & 0xC0) != 0x80)
             return out + "...";
-        out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
+        const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+        if (c < 0x20 || c == 0x7f || c1) {
+            out += ' ';
+            i += c1 ? 1 : 0;
+        } else
+            out += text[i];
     }
     return out;
 }

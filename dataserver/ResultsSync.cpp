@@ -10,6 +10,10 @@
 
 namespace {
 
+// Into a store without real results a sync without a backfill brings as many draws as one feed
+// carries, so that the program has enough to predict from.
+constexpr int firstFill = 100;
+
 void replaceAll(std::string& text, const std::string& from, const std::string& to)
 {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -90,10 +94,11 @@ void runPages(CDrawStore& store, const CSyncRequest& request, const CSyncOptions
 {
     const std::optional<CStoreStatus> before = store.Status();
     const bool known = before && !before->sample && before->draws > 0;
-    // Without a backfill the pages go down to the newest draw stored; into an empty store, one page.
+    // Without a backfill the pages go down to the newest draw stored, or fill an empty store.
     const std::int32_t stopCode = request.since ? *request.since
                                   : known       ? codeOf(before->newestIssue, before->newestDay)
-                                                : std::numeric_limits<std::int32_t>::max();
+                                                : std::numeric_limits<std::int32_t>::min();
+    const bool filling = !request.since && !known;
     std::int32_t oldestDay = std::numeric_limits<std::int32_t>::max();
     for (int number = 1; number <= options.maxPages; ++number) {
         if (number > 1)
@@ -108,7 +113,8 @@ void runPages(CDrawStore& store, const CSyncRequest& request, const CSyncOptions
         const CPageReach reach = reachOf(page, stopCode);
         const bool shortPage =
             page.rows.size() + page.rejected.size() < static_cast<std::size_t>(request.count);
-        if (shortPage || reach.reachedStop || reach.oldestDay >= oldestDay)
+        if (shortPage || reach.reachedStop || reach.oldestDay >= oldestDay ||
+            (filling && report.read >= firstFill))
             return; // the last page, or one the source gave again whatever page was asked
         oldestDay = reach.oldestDay;
         if (number == options.maxPages)

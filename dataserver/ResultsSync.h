@@ -6,7 +6,7 @@
 // {count} and {since} are filled in where the URL has them; otherwise pageNo, pageSize and, when
 // backfilling, issueStart are added to its query. Pages are fetched until one is short, one
 // brings nothing older than the pages before, or one reaches the draws already stored (or,
-// backfilling, the `since` issue).
+// backfilling, the `since` issue; into a store without real results, 100 draws).
 #pragma once
 
 #include "dataserver/DrawStore.h"

@@ -62,12 +62,11 @@ std::set<std::int32_t> issues(CDrawStore& store)
     return out;
 }
 
-// Consecutive valid draws going back from 2024078 on 2024-07-09, newest first.
-std::vector<std::string> drawsBack(int count)
+// Consecutive valid draws of 2024 going back from the n-th on `day`, newest first.
+std::vector<std::string> drawsBack(int count, int first = 78, std::int32_t day = 20240709)
 {
     std::vector<std::string> out;
-    std::int32_t day = 20240709;
-    for (int n = 78; static_cast<int>(out.size()) < count; --n) {
+    for (int n = first; static_cast<int>(out.size()) < count; --n) {
         char code[16], date[16];
         std::snprintf(code, sizeof code, "2024%03d", n);
         std::snprintf(date, sizeof date, "%04d-%02d-%02d", day / 10000, day / 100 % 100, day % 100);
@@ -163,6 +162,21 @@ TEST(ResultsSync, ABackfillWalksThePagesDownToItsIssue)
               0);
     EXPECT_EQ(source.Requests() - before, 2);
     EXPECT_EQ(issues(other.Store()).size(), 10u);
+}
+
+TEST(ResultsSync, TheFirstSyncFillsOneFeedAndEndsTheSampleHistory)
+{
+    CResultsSource source;
+    source.SetDraws(drawsBack(130, 150, 20241231));
+    CTestDataServer server;
+    ASSERT_TRUE(server.Service().PrepareStore());
+    ASSERT_TRUE(server.Store().Status()->sample);
+    EXPECT_EQ(sync(server.Store(), {"--source", source.Url()}).status, 0);
+    EXPECT_EQ(source.Requests(), 4); // 30 draws a page until the feed's 100 are there
+    const std::optional<CStoreStatus> status = server.Store().Status();
+    EXPECT_FALSE(status->sample);
+    EXPECT_EQ(status->draws, 120);
+    EXPECT_EQ(status->newestIssue, 24150);
 }
 
 TEST(ResultsSync, PlaceholdersInTheSourceTakeThePaging)
