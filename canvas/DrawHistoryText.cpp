@@ -3,6 +3,7 @@
 #include "canvas/TextFormat.h"
 #include "core/AppState.h"
 #include "core/DrawCalendar.h"
+#include "core/LotteryRules.h"
 
 using canvasText::decimal;
 using canvasText::twoDigits;
@@ -43,10 +44,10 @@ void UpdateCountdown()
         AppState.countdownText = std::move(*text);
 }
 
-std::wstring FormatPrizePool(std::int32_t pool)
+std::wstring FormatPrizePool(std::int64_t pool)
 {
-    const std::int32_t wan = pool / 10000 % 10000;
-    const std::int32_t yi = pool / 100000000;
+    const std::int64_t wan = pool / 10000 % 10000;
+    const std::int64_t yi = pool / 100000000;
     if (pool < 100000000)
         return L"奖池: " + decimal(wan) + L"万元";
     if (wan != 0)

@@ -1,24 +1,21 @@
 #include "core/DrawCalendar.h"
 
+#include "core/LotteryRules.h"
+
 #include <limits>
 
 namespace {
 
 constexpr std::int64_t beijingOffset = 8 * 3600;
-constexpr std::int64_t drawSecondOfDay = 21 * 3600 + 30 * 60;
+constexpr std::int64_t drawSecondOfDay = lottery::drawHour * 3600 + lottery::drawMinute * 60;
 constexpr std::int64_t secondsPerDay = 86400;
-
-bool isDrawDay(int weekday)
-{
-    return daysToDrawDay(weekday) == 0;
-}
 
 // No draw day lies between 1 January and the day `day` (a draw day) of the same year.
 bool isFirstDrawDayOfYear(const std::tm& day)
 {
     const int weekdayOfFirst = ((day.tm_wday - day.tm_yday) % 7 + 7) % 7;
     for (int d = 0; d < day.tm_yday; ++d)
-        if (isDrawDay((weekdayOfFirst + d) % 7))
+        if (isDrawWeekday((weekdayOfFirst + d) % 7))
             return false;
     return true;
 }
@@ -35,16 +32,12 @@ bool toBeijingTime(std::int64_t seconds, std::tm& out)
 
 int daysToDrawDay(int weekday)
 {
-    switch (weekday) {
-    case 1: // Monday
-    case 3: // Wednesday
-    case 6: // Saturday
-        return 1;
-    case 5: // Friday
-        return 2;
-    default: // Tuesday, Thursday, Sunday
+    if (weekday < 0 || weekday > 6)
         return 0;
-    }
+    int days = 0;
+    while (!isDrawWeekday((weekday + days) % 7))
+        ++days;
+    return days;
 }
 
 std::optional<std::int64_t> drawTimeAtOrAfter(std::int64_t seconds)
@@ -58,8 +51,8 @@ std::optional<std::int64_t> drawTimeAtOrAfter(std::int64_t seconds)
     const std::int64_t midnight = local - local % secondsPerDay;
     int weekday = day.tm_wday;
     std::int64_t candidate = midnight + drawSecondOfDay;
-    if (!isDrawDay(weekday) || candidate < local) {
-        if (isDrawDay(weekday)) { // tonight's draw is over: from tomorrow on
+    if (!isDrawWeekday(weekday) || candidate < local) {
+        if (isDrawWeekday(weekday)) { // tonight's draw is over: from tomorrow on
             candidate += secondsPerDay;
             weekday = (weekday + 1) % 7;
         }
@@ -74,7 +67,7 @@ std::optional<std::int32_t> issueOfDrawAfter(std::int32_t previous, std::int64_t
     if (!toBeijingTime(drawTime, day))
         return std::nullopt;
     const std::int32_t year = (day.tm_year + 1900) % 100;
-    const std::int32_t firstOfYear = year * 1000 + 1;
+    const std::int32_t firstOfYear = feedIssue(day.tm_year + 1900, 1);
     if (isFirstDrawDayOfYear(day))
         return firstOfYear;
     if (previous <= 0 || previous == std::numeric_limits<std::int32_t>::max())

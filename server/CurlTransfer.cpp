@@ -159,15 +159,12 @@ CCurlResponse performTransfer(const CCurlRequest& request)
 
     setOptions(curl, request, headers, state);
     const CURLcode result = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &state.response.status);
     curl_easy_cleanup(curl);
     curl_slist_free_all(headers);
 
     state.response.received = result == CURLE_OK && !state.tooLarge;
     if (!state.response.received)
         state.response = CCurlResponse{};
-    else
-        state.response.status = status;
     return std::move(state.response);
 }

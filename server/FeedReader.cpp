@@ -5,6 +5,7 @@
 #include "server/FeedReader.h"
 
 #include "core/AppState.h"
+#include "core/LotteryRules.h"
 #include "core/MachineClock.h"
 #include "server/FeedValues.h"
 #include "server/HttpExchange.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr std::size_t historyWindow = 10;
+constexpr std::size_t historyWindow = lottery::historyWindow;
 
 // The content of the first text or CDATA child; empty for a missing element or one without.
 const char* textOf(const pugi::xml_node& element)
@@ -135,7 +136,7 @@ bool readDataFeed(const std::wstring& body)
 
     const char* serverTime = textOf(xml.child("servinfo").child("servtime"));
     AppState.serverTime = *serverTime != '\0' ? leadingInteger64(serverTime) : machineTime();
-    AppState.prizePool = integerOf(lottodata, "pool");
+    AppState.prizePool = leadingInteger64(textOf(lottodata.child("pool")));
     forEachNamed(lottodata, "winner", [](const pugi::xml_node& node) {
         AppState.winnerRecords.push_back(recordOf(node, winnerFields));
     });

@@ -1,5 +1,7 @@
 #include "server/HttpExchange.h"
 
+#include "core/AsciiText.h"
+#include "core/WideText.h"
 #include "server/CurlTransfer.h"
 #include "server/SystemProxy.h"
 #include "server/TextDecoding.h"
@@ -7,15 +9,6 @@
 namespace {
 
 constexpr int maxAttempts = 3;
-
-std::wstring asciiLower(std::wstring text)
-{
-    for (wchar_t& c : text) {
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c - L'A' + L'a');
-    }
-    return text;
-}
 
 // A page that opens "<html>" but never closes it was cut short on the way.
 bool isCutShort(const std::wstring& text)

@@ -48,7 +48,7 @@ public:
     // locale's character set); empty when nothing was received or decoded. A body over 64 MiB
     // counts as no response.
     std::wstring BodyText() const;
-    // The HTTP status of the response that Send kept; 0 when none arrived.
+    // The HTTP status of the response Send received; 0 when none arrived.
     long StatusCode() const;
 
 private:

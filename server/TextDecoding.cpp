@@ -1,7 +1,6 @@
 #include "server/TextDecoding.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <iconv.h>
 #include <langinfo.h>
@@ -9,41 +8,76 @@
 
 namespace {
 
-// Strict: nothing on a bad or cut-off sequence or an unknown character set.
-std::optional<std::string> convertText(const std::string& bytes, const char* from, const char* to)
+constexpr wchar_t replacementCharacter = L'\uFFFD';
+
+// Closes an iconv descriptor when it goes out of scope.
+class CIconv {
+public:
+    CIconv(const char* to, const char* from) : cd(iconv_open(to, from)) {}
+    ~CIconv()
+    {
+        if (Valid())
+            iconv_close(cd);
+    }
+    CIconv(const CIconv&) = delete;
+    CIconv& operator=(const CIconv&) = delete;
+    bool Valid() const { return cd != reinterpret_cast<iconv_t>(-1); }
+    iconv_t Get() const { return cd; }
+
+private:
+    iconv_t cd;
+};
+
+// Decodes bytes to wide characters, handing them to `sink(characters, count)` piece by piece.
+// A byte that starts no valid sequence becomes one replacement character and decoding goes on
+// after it; a sequence cut off at the end becomes one replacement character.
+template <typename Sink>
+void decodeWithReplacement(iconv_t cd, const std::string& bytes, Sink sink)
 {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::nullopt;
-    std::string out(bytes.size() * 4 + 16, '\0');
+    iconv(cd, nullptr, nullptr, nullptr, nullptr); // back to the initial shift state
+    wchar_t piece[4096];
     char* in = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
-    std::size_t used = 0;
-    bool ok = true;
-    bool flushing = false; // the last call, without input, ends any shift state
-    while (true) {
-        char* dst = out.data() + used;
-        std::size_t outLeft = out.size() - used;
-        const std::size_t r =
-            flushing ? iconv(cd, nullptr, nullptr, &dst, &outLeft) : iconv(cd, &in, &inLeft, &dst, &outLeft);
-        used = out.size() - outLeft;
-        if (r == static_cast<std::size_t>(-1)) {
-            if (errno == E2BIG) {
-                out.resize(out.size() * 2);
-                continue;
-            }
-            ok = false; // EILSEQ: a bad sequence; EINVAL: cut off at the end
-            break;
+    for (bool flushed = false; !flushed;) {
+        char* out = reinterpret_cast<char*>(piece);
+        std::size_t outLeft = sizeof piece;
+        // With the input used up, one last call without input ends any shift state.
+        const bool flushing = inLeft == 0;
+        const std::size_t r = flushing ? iconv(cd, nullptr, nullptr, &out, &outLeft)
+                                       : iconv(cd, &in, &inLeft, &out, &outLeft);
+        const int error = errno;
+        sink(piece, (sizeof piece - outLeft) / sizeof(wchar_t));
+        if (r != static_cast<std::size_t>(-1)) {
+            flushed = flushing;
+        } else if (error == E2BIG) {
+            continue;
+        } else if (flushing) {
+            flushed = true;
+        } else {
+            sink(&replacementCharacter, 1);
+            const std::size_t skip = error == EILSEQ ? 1 : inLeft; // EINVAL: cut off at the end
+            in += skip;
+            inLeft -= skip;
         }
-        if (flushing)
-            break;
-        flushing = true;
     }
-    iconv_close(cd);
-    if (!ok)
+}
+
+// The text in `charset`: counted first, then written into a string of exactly that size.
+// Nothing when the character set is unknown.
+std::optional<std::wstring> toWide(const std::string& bytes, const char* charset)
+{
+    CIconv cd("WCHAR_T", charset);
+    if (!cd.Valid())
         return std::nullopt;
-    out.resize(used);
-    return out;
+    std::size_t length = 0;
+    decodeWithReplacement(cd.Get(), bytes, [&](const wchar_t*, std::size_t n) { length += n; });
+    std::wstring text(length, L'\0');
+    std::size_t used = 0;
+    decodeWithReplacement(cd.Get(), bytes, [&](const wchar_t* characters, std::size_t n) {
+        std::memcpy(text.data() + used, characters, n * sizeof(wchar_t));
+        used += n;
+    });
+    return text;
 }
 
 bool isCharsetCharacter(char c)
@@ -55,16 +89,6 @@ bool startsWithNoCase(const std::string& text, const char* prefix)
 {
     const std::size_t n = std::strlen(prefix);
     return text.size() >= n && strncasecmp(text.c_str(), prefix, n) == 0;
-}
-
-std::optional<std::wstring> toWide(const std::string& bytes, const char* charset)
-{
-    std::optional<std::string> raw = convertText(bytes, charset, "WCHAR_T");
-    if (!raw)
-        return std::nullopt;
-    std::wstring text(raw->size() / sizeof(wchar_t), L'\0');
-    std::memcpy(text.data(), raw->data(), text.size() * sizeof(wchar_t));
-    return text;
 }
 
 std::string labelledCharset(const std::string& label)
@@ -110,31 +134,4 @@ std::wstring decodeBody(const std::string& bytes, const std::string& charset)
     if (nul != std::wstring::npos)
         text->resize(nul);
     return std::move(*text);
-}
-
-std::string utf8FromWide(const std::wstring& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (const wchar_t wc : text) {
-        const auto c = static_cast<std::uint32_t>(wc);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            if (c >= 0xD800 && c <= 0xDFFF)
-                continue;
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x110000) {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }

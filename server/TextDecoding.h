@@ -1,4 +1,4 @@
-// Turning response bytes into wide text, and wide text into UTF-8, with glibc's iconv.
+// Turning response bytes into wide text with glibc's iconv (UTF-8 of wide text: core/WideText.h).
 #pragma once
 
 #include <optional>
@@ -9,10 +9,9 @@
 std::string charsetFromHeaders(const std::string& headers);
 
 // The body as wide text. A label beginning with "utf-8" (any case) means UTF-8; another label
-// is decoded in that character set (GB2312 read as its superset GBK); a missing or unknown label,
-// or a failed decoding, falls back to the character set of the calling thread's locale
-// (ASCII in the "C" locale). Empty when that fails too. The text ends at the first NUL.
+// is decoded in that character set (GB2312 read as its superset GBK); a missing or unknown label
+// falls back to the character set of the calling thread's locale (ASCII in the "C" locale).
+// Bytes that are not valid in the character set become U+FFFD, one per byte that starts no valid
+// sequence, so everything readable is kept. Empty only when no character set can be opened.
+// The text ends at the first NUL.
 std::wstring decodeBody(const std::string& bytes, const std::string& charset);
-
-// UTF-8 of wide text; characters that cannot be encoded are left out.
-std::string utf8FromWide(const std::wstring& text);

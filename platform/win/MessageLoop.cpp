@@ -1,8 +1,8 @@
 // Posted messages, timers, the quit message and the message loops, all over Qt's event loop.
-#include "platform/win/CWindowHandle.h"
+#include "platform/win/internal/CWindowHandle.h"
 
 #include "platform/win/Application.h"
-#include "platform/win/CHostWidget.h"
+#include "platform/win/internal/CHostWidget.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -40,9 +40,16 @@ protected:
     }
 };
 
+// Lives on the user-interface thread, whichever thread posts first, so that Qt delivers its
+// events there.
 CMessagePost& messagePost()
 {
-    static auto* post = new CMessagePost();
+    static CMessagePost* post = [] {
+        auto* made = new CMessagePost();
+        if (QCoreApplication* app = QCoreApplication::instance())
+            made->moveToThread(app->thread());
+        return made;
+    }();
     return *post;
 }
 
@@ -95,12 +102,14 @@ UINT_PTR timerIdOf(const CWindowHandle& window, int qtTimerId)
 
 } // namespace win
 
+// Any thread: the window is looked up under the post table's lock, Qt's event queue takes the
+// message, and the user-interface thread delivers it only if that window still lives.
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    CWindowHandle* window = win::findWindow(hwnd);
-    if (window == nullptr)
+    std::uint64_t serial = 0;
+    if (!win::postTargetSerial(hwnd, serial))
         return FALSE;
-    QCoreApplication::postEvent(&messagePost(), new CPostedMessage(hwnd, window->serial, msg, wParam, lParam));
+    QCoreApplication::postEvent(&messagePost(), new CPostedMessage(hwnd, serial, msg, wParam, lParam));
     return TRUE;
 }
 
@@ -110,8 +119,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT periodMs, void*)
     if (window == nullptr || id == 0)
         return 0;
     KillTimer(hwnd, id);
-    const int qtId = window->widget->startTimer(static_cast<int>(std::min<UINT>(periodMs, 0x7FFFFFFF)),
-                                                Qt::PreciseTimer);
+    const int qtId =
+        window->widget->startTimer(static_cast<int>(std::min<UINT>(periodMs, 0x7FFFFFFF)), Qt::PreciseTimer);
     if (qtId == 0)
         return 0;
     window->timers[id] = qtId;

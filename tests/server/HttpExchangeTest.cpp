@@ -1,5 +1,6 @@
 #include "server/HttpExchange.h"
 #include "tests/server/TestHttpServer.h"
+#include "tests/support/RefusingPort.h"
 
 #include <gtest/gtest.h>
 
@@ -198,33 +199,18 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"a quoted label", "text/xml; charset=\"utf-8\"", drawUtf8, "C", L"开奖"},
         CharsetCase{"no label: the locale's UTF-8", "text/xml", drawUtf8, "C.UTF-8", L"开奖"},
         CharsetCase{"no label in the C locale: ASCII only", "text/xml", "plain", "C", L"plain"},
-        CharsetCase{"no label, C locale, non-ASCII: nothing decodes", "text/xml", drawUtf8, "C", L""},
+        CharsetCase{"no label, C locale, non-ASCII: each byte replaced", "text/xml", "a" + drawUtf8 + "b", "C",
+                    L"a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDb"},
         CharsetCase{"an unknown label falls back to the locale", "text/xml; charset=x-nonesuch", drawUtf8,
                     "C.UTF-8", L"开奖"},
-        CharsetCase{"broken UTF-8 falls back to the locale", "text/xml; charset=utf-8", "a\xFF", "C", L""},
+        CharsetCase{"a bad UTF-8 byte is replaced, the rest is kept", "text/xml; charset=utf-8",
+                    "<m>" + drawUtf8 + "\xFF" + drawUtf8 + "</m>", "C", L"<m>开奖\uFFFD开奖</m>"},
+        CharsetCase{"a stray continuation byte and a cut-off sequence at the end", "text/plain; charset=utf-8",
+                    "a\x80" "b\xE5\xBC", "C", L"a\uFFFDb\uFFFD"},
+        CharsetCase{"a bad GBK byte is replaced", "text/xml; charset=gbk", drawGbk + "\xFF" + drawGbk, "C",
+                    L"开奖\uFFFD开奖"},
         CharsetCase{"the text ends at the first NUL", "text/plain; charset=utf-8", std::string("ab\0cd", 5),
                     "C", L"ab"}));
-
-// A port on which nothing listens: bound, never listening, so a connection is refused at once.
-class CRefusingPort {
-public:
-    CRefusingPort() : fd(socket(AF_INET, SOCK_STREAM, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-    }
-    ~CRefusingPort() { close(fd); }
-    std::wstring Url() const { return L"http://127.0.0.1:" + std::to_wstring(port) + L"/feed"; }
-
-private:
-    int fd;
-    int port = 0;
-};
 
 TEST_F(HttpExchangeTest, ARefusedConnectionGivesNoResponseAndNoText)
 {
