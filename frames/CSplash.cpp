@@ -79,6 +79,7 @@ bool CSplash::ApplyKeyColour()
 HWND CSplash::Open()
 {
     Dismiss();
+    closedByUser = false;
     HINSTANCE instance = GetModuleHandle(nullptr);
     WNDCLASSEX wc{};
     wc.cbSize = sizeof wc;
@@ -120,12 +121,13 @@ int CSplash::Dismiss()
 
 bool CSplash::WaitWhileShown(const std::function<bool()>& done)
 {
+    if (closedByUser)
+        return false; // closed while it was being put on screen
     if (!window || !IsWindow(window)) {
         while (!done())
             std::this_thread::sleep_for(std::chrono::milliseconds(waitPeriodMs));
         return true;
     }
-    closedByUser = false;
     waitDone = &done;
     SetTimer(window, waitTimer, waitPeriodMs, nullptr);
     runModalLoop(window);

@@ -44,12 +44,21 @@ CXDisplay::CXDisplay()
         for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
-        if (std::filesystem::exists(socket)) {
+        if (std::filesystem::exists(socket) && OwnsLock(n)) {
             display = n;
             return;
         }
-        server.reset(); // another server took it meanwhile: try the next
+        server.reset(); // another server took it meanwhile (it holds the lock): try the next
     }
+}
+
+// Tests of other builds start displays too: the display is ours only when our server holds its lock
+// file, which names the server's process.
+bool CXDisplay::OwnsLock(int n) const
+{
+    std::ifstream lock("/tmp/.X" + std::to_string(n) + "-lock");
+    long owner = 0;
+    return lock >> owner && server != nullptr && owner == server->Pid();
 }
 
 CXDisplay::~CXDisplay() = default;
@@ -120,6 +129,11 @@ std::vector<std::string> CXDisplay::StackingOrder() const
             order.insert(order.begin(), std::to_string(std::stoul(id, nullptr, 16)));
     }
     return order;
+}
+
+void CXDisplay::Close(const std::string& window) const
+{
+    Run(std::string(QUORVEL_BIN_DIR) + "/quorvel-e2e-close " + window);
 }
 
 void CXDisplay::Raise(const std::string& window) const

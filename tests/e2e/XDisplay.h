@@ -48,6 +48,8 @@ public:
     std::string Property(const std::string& window, const std::string& property) const;
     // The top-level windows, bottom first (no window manager runs: children of the root).
     std::vector<std::string> StackingOrder() const;
+    // Asks the window to close, as a window manager does when the user closes it.
+    void Close(const std::string& window) const;
     // Puts the window on top, as a window manager does with a clicked window.
     void Raise(const std::string& window) const;
     void MoveMouse(int x, int y) const;
@@ -59,6 +61,7 @@ public:
 
 private:
     std::string Run(const std::string& command) const;
+    bool OwnsLock(int n) const;
 
     int display = -1;
     std::unique_ptr<frames_test::CChildProcess> server;

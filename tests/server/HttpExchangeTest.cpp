@@ -191,26 +191,29 @@ const std::string drawGbk = "\xBF\xAA\xBD\xB1";
 
 INSTANTIATE_TEST_SUITE_P(
     Labels, HttpCharsetTest,
-    ::testing::Values(
-        CharsetCase{"UTF-8 in capitals", "text/xml; CHARSET=UTF-8", "<m>" + drawUtf8 + "</m>", "C",
-                    L"<m>开奖</m>"},
-        CharsetCase{"GB2312 read as GBK", "text/xml; charset=gb2312", "<m>" + drawGbk + "</m>", "C.UTF-8",
-                    L"<m>开奖</m>"},
-        CharsetCase{"a quoted label", "text/xml; charset=\"utf-8\"", drawUtf8, "C", L"开奖"},
-        CharsetCase{"no label: the locale's UTF-8", "text/xml", drawUtf8, "C.UTF-8", L"开奖"},
-        CharsetCase{"no label in the C locale: ASCII only", "text/xml", "plain", "C", L"plain"},
-        CharsetCase{"no label, C locale, non-ASCII: each byte replaced", "text/xml", "a" + drawUtf8 + "b", "C",
-                    L"a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDb"},
-        CharsetCase{"an unknown label falls back to the locale", "text/xml; charset=x-nonesuch", drawUtf8,
-                    "C.UTF-8", L"开奖"},
-        CharsetCase{"a bad UTF-8 byte is replaced, the rest is kept", "text/xml; charset=utf-8",
-                    "<m>" + drawUtf8 + "\xFF" + drawUtf8 + "</m>", "C", L"<m>开奖\uFFFD开奖</m>"},
-        CharsetCase{"a stray continuation byte and a cut-off sequence at the end", "text/plain; charset=utf-8",
-                    "a\x80" "b\xE5\xBC", "C", L"a\uFFFDb\uFFFD"},
-        CharsetCase{"a bad GBK byte is replaced", "text/xml; charset=gbk", drawGbk + "\xFF" + drawGbk, "C",
-                    L"开奖\uFFFD开奖"},
-        CharsetCase{"the text ends at the first NUL", "text/plain; charset=utf-8", std::string("ab\0cd", 5),
-                    "C", L"ab"}));
+    ::testing::Values(CharsetCase{"UTF-8 in capitals", "text/xml; CHARSET=UTF-8", "<m>" + drawUtf8 + "</m>",
+                                  "C", L"<m>开奖</m>"},
+                      CharsetCase{"GB2312 read as GBK", "text/xml; charset=gb2312", "<m>" + drawGbk + "</m>",
+                                  "C.UTF-8", L"<m>开奖</m>"},
+                      CharsetCase{"a quoted label", "text/xml; charset=\"utf-8\"", drawUtf8, "C", L"开奖"},
+                      CharsetCase{"no label: the locale's UTF-8", "text/xml", drawUtf8, "C.UTF-8", L"开奖"},
+                      CharsetCase{"no label in the C locale: ASCII only", "text/xml", "plain", "C", L"plain"},
+                      CharsetCase{"no label, C locale, non-ASCII: each byte replaced", "text/xml",
+                                  "a" + drawUtf8 + "b", "C", L"a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDb"},
+                      CharsetCase{"an unknown label falls back to the locale", "text/xml; charset=x-nonesuch",
+                                  drawUtf8, "C.UTF-8", L"开奖"},
+                      CharsetCase{"a bad UTF-8 byte is replaced, the rest is kept", "text/xml; charset=utf-8",
+                                  "<m>" + drawUtf8 + "\xFF" + drawUtf8 + "</m>", "C",
+                                  L"<m>开奖\uFFFD开奖</m>"},
+                      CharsetCase{"a stray continuation byte and a cut-off sequence at the end",
+                                  "text/plain; charset=utf-8",
+                                  "a\x80"
+                                  "b\xE5\xBC",
+                                  "C", L"a\uFFFDb\uFFFD"},
+                      CharsetCase{"a bad GBK byte is replaced", "text/xml; charset=gbk",
+                                  drawGbk + "\xFF" + drawGbk, "C", L"开奖\uFFFD开奖"},
+                      CharsetCase{"the text ends at the first NUL", "text/plain; charset=utf-8",
+                                  std::string("ab\0cd", 5), "C", L"ab"}));
 
 TEST_F(HttpExchangeTest, ARefusedConnectionGivesNoResponseAndNoText)
 {
@@ -302,6 +305,49 @@ TEST_F(HttpExchangeTest, AStalledServerCostsThreeAttemptsWithinTheReceiveLimit)
     EXPECT_FALSE(exchange.Send(L"GET"));
     EXPECT_EQ(exchange.BodyText(), L"");
     EXPECT_EQ(silent.connections, 3);
+}
+
+// A server that sends one byte now and then never trips the inactivity limits; the overall
+// limit ends the exchange anyway, with no response.
+TEST_F(HttpExchangeTest, TheOverallLimitEndsAServerThatDribbles)
+{
+    std::atomic<bool> stop{false};
+    http.server.Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [&](std::size_t, httplib::DataSink& sink) {
+            for (int i = 0; i < 4 && !stop; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return !stop && sink.write("x", 1);
+        });
+    });
+    http.Start();
+    HttpExchange exchange(http.WideUrl("/slow"));
+    HttpExchange::TimeLimits limits = quickLimits();
+    limits.total = 1500;
+    exchange.SetTimeLimits(limits);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(exchange.Send(L"GET"));
+    const auto took = std::chrono::steady_clock::now() - started;
+    stop = true;
+    EXPECT_EQ(exchange.BodyText(), L"");
+    EXPECT_LT(took, std::chrono::seconds(30)) << "the dribble goes on for minutes without the limit";
+}
+
+TEST_F(HttpExchangeTest, ACancelledExchangeEndsSoonWithNoResponse)
+{
+    CSilentServer silent;
+    HttpExchange exchange(silent.Url());
+    std::atomic<bool> cancel{false};
+    exchange.SetCancelFlag(&cancel);
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel = true;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(exchange.Send(L"GET"));
+    const auto took = std::chrono::steady_clock::now() - started;
+    canceller.join();
+    EXPECT_LT(took, std::chrono::seconds(30)) << "without the cancel, three attempts of 30 s";
+    EXPECT_EQ(exchange.BodyText(), L"");
 }
 
 TEST_F(HttpExchangeTest, RedirectsAreFollowedAFewTimes)
