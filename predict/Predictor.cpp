@@ -1,6 +1,7 @@
 #include "predict/Predictor.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -10,6 +11,11 @@ constexpr fann_type steepness = 1.0f;
 constexpr fann_type bitFailLimit = 0.2f;
 constexpr unsigned int noReports = 0;
 constexpr float desiredError = 0.0f;
+
+// The library reseeds the C random generator when it creates a network and draws the initial
+// weights from it, and that generator is shared by every thread: creating a network and drawing
+// its weights happen one at a time, so a seeded pass gets the same weights beside other passes.
+std::mutex creationMutex;
 
 // The library writes its errors to stderr unless told otherwise; the program writes no log.
 void silenceLibraryErrors()
@@ -36,11 +42,16 @@ void applySettings(fann* ann)
 }
 
 DrawScores trainAndRun(fann* ann, fann_train_data* data, const std::vector<DrawRecord>& draws,
-                       CPassStats* stats)
+                       CPassStats* stats, std::optional<unsigned int> seed)
 {
     fillTrainingPairs(*data, draws);
     applySettings(ann);
-    fann_init_weights(ann, data);
+    {
+        const std::lock_guard<std::mutex> lock(creationMutex);
+        if (seed)
+            std::srand(*seed);
+        fann_init_weights(ann, data);
+    }
     fann_train_on_data(ann, data, predictor::maxEpochs, noReports, desiredError);
     if (stats)
         stats->bitFail = fann_get_bit_fail(ann);
@@ -78,14 +89,19 @@ void fillTrainingPairs(fann_train_data& data, const std::vector<DrawRecord>& dra
     }
 }
 
-std::optional<DrawScores> scoreNextDraw(const std::vector<DrawRecord>& draws, CPassStats* stats)
+std::optional<DrawScores> scoreNextDraw(const std::vector<DrawRecord>& draws, CPassStats* stats,
+                                        std::optional<unsigned int> seed)
 {
     if (draws.size() < predictor::drawsPerPass)
         return std::nullopt;
     silenceLibraryErrors();
 
-    fann* ann = fann_create_standard(layerCount, predictor::patternSize, predictor::patternSize,
-                                     predictor::patternSize);
+    fann* ann = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(creationMutex);
+        ann = fann_create_standard(layerCount, predictor::patternSize, predictor::patternSize,
+                                   predictor::patternSize);
+    }
     if (!ann)
         return std::nullopt;
     fann_train_data* data =
@@ -94,7 +110,7 @@ std::optional<DrawScores> scoreNextDraw(const std::vector<DrawRecord>& draws, CP
         fann_destroy(ann);
         return std::nullopt;
     }
-    const DrawScores scores = trainAndRun(ann, data, draws, stats);
+    const DrawScores scores = trainAndRun(ann, data, draws, stats, seed);
     fann_destroy_train(data);
     fann_destroy(ann);
     return scores;
