@@ -46,6 +46,8 @@ std::string legendEntry(double x, double y, const char* colour, const std::strin
 
 std::string percent(double share)
 {
+    if (share == 0)
+        return "0%";
     char text[32];
     std::snprintf(text, sizeof text,
                   share >= 0.1     ? "%.1f%%"

@@ -13,8 +13,11 @@ std::vector<std::string> verdictLines(const CBacktestReport& report);
 // The whole report as a text table for a terminal, verdict included.
 std::string reportTable(const CBacktestReport& report);
 
-// "2024078" of the issue yyyynnn.
-std::string issueText(std::int32_t issue);
+// printf into a string (at most 511 bytes).
+std::string formatText(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+
+// "1.0909 [1.0801, 1.1017]": the value and its bounds, each times `scale` through `pattern`.
+std::string intervalText(const CInterval& value, const char* pattern, double scale);
 
 // The most often predicted blue (the lowest among equals) and its share of the predictions.
 int topBlue(const CDiversity& diversity);

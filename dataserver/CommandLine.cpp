@@ -102,6 +102,8 @@ Commands:
   remove-notice ID               remove a notice
   list-notices                   list the notices with their ids
   status                         show what the database holds
+  publish-backtest FILE.json     publish a report of quorvel-backtest --json at /backtest.html
+                                 (a file that is not a valid report is refused)
 
 Options:
   --listen ADDRESS     address to listen on (default 127.0.0.1)

@@ -1,5 +1,7 @@
 #include "dataserver/DataService.h"
 
+#include "backtest/ReportJson.h"
+#include "dataserver/BacktestPage.h"
 #include "dataserver/FeedDocument.h"
 #include "dataserver/LotteryRules.h"
 #include "dataserver/Pages.h"
@@ -157,6 +159,8 @@ void CDataService::Routes()
         response.set_content(donationPage(), htmlText);
     });
     server->Get("/", [this](const httplib::Request&, httplib::Response& response) { Status(response); });
+    server->Get("/backtest.html",
+                [this](const httplib::Request&, httplib::Response& response) { Backtest(response); });
     // Every refusal carries a short text; an oversized body is a bad request like any other.
     server->set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (response.status == 413)
@@ -243,6 +247,15 @@ void CDataService::Status(httplib::Response& response)
     if (!status)
         return refuse(response, 500, "database unavailable");
     response.set_content(statusPage(*status), htmlText);
+}
+
+void CDataService::Backtest(httplib::Response& response)
+{
+    const std::optional<std::string> json = store.LatestBacktestReport();
+    if (!json)
+        return refuse(response, 500, "database unavailable");
+    // Stored only after it was checked; a report that no longer reads shows as none.
+    response.set_content(backtestPage(json->empty() ? std::nullopt : reportFromJson(*json)), htmlText);
 }
 
 void CDataService::Log(const httplib::Request& request, const httplib::Response& response) const

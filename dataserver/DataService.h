@@ -51,6 +51,7 @@ private:
     void Feed(const httplib::Request& request, httplib::Response& response);
     void Upload(const httplib::Request& request, httplib::Response& response);
     void Status(httplib::Response& response);
+    void Backtest(httplib::Response& response);
     void Log(const httplib::Request& request, const httplib::Response& response) const;
 
     CDrawStore& store;

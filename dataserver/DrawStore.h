@@ -91,4 +91,9 @@ public:
     // only while it is sample data. Both answer false when they did nothing.
     virtual bool FillSample(const std::vector<CStoredDraw>& rows, std::int64_t pool) = 0;
     virtual bool ExtendSample(const std::vector<CStoredDraw>& rows, std::int64_t pool) = 0;
+
+    // Backtest reports (their JSON, already checked): the one published last is shown.
+    virtual bool AddBacktestReport(const std::string& json, std::int64_t publishedAt) = 0;
+    // The JSON of the latest report, empty when none was published; nothing on a storage error.
+    virtual std::optional<std::string> LatestBacktestReport() = 0;
 };

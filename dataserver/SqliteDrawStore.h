@@ -29,6 +29,8 @@ public:
     bool RemoveNotice(std::int64_t id) override;
     bool FillSample(const std::vector<CStoredDraw>& rows, std::int64_t pool) override;
     bool ExtendSample(const std::vector<CStoredDraw>& rows, std::int64_t pool) override;
+    bool AddBacktestReport(const std::string& json, std::int64_t publishedAt) override;
+    std::optional<std::string> LatestBacktestReport() override;
 
 private:
     class CLease;
