@@ -22,9 +22,13 @@ CREATE TABLE IF NOT EXISTS predictions (
   red4 INTEGER NOT NULL, red5 INTEGER NOT NULL, red6 INTEGER NOT NULL, blue INTEGER NOT NULL,
   received_at INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS predictions_by_uid ON predictions (uid, id);
+CREATE TABLE IF NOT EXISTS uploads (
+  uid INTEGER NOT NULL, predict_day INTEGER NOT NULL, draw INTEGER NOT NULL, exports TEXT NOT NULL,
+  PRIMARY KEY (uid, predict_day, draw, exports));
 CREATE TABLE IF NOT EXISTS notices (
   id INTEGER PRIMARY KEY AUTOINCREMENT, build INTEGER NOT NULL, msg TEXT NOT NULL, url TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS text_settings (name TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS backtest_reports (
   id INTEGER PRIMARY KEY AUTOINCREMENT, published_at INTEGER NOT NULL, report TEXT NOT NULL);
 )sql";
@@ -297,6 +301,8 @@ std::optional<CStoreStatus> CSqliteDrawStore::Status()
         }
         status.prizePool = setting(db, "prize_pool");
         status.sample = setting(db, "sample") != 0;
+        status.lastSyncAttempt = setting(db, "last_sync_attempt");
+        status.lastSyncSuccess = setting(db, "last_sync_success");
         return true;
     });
     return ok ? std::optional<CStoreStatus>(status) : std::nullopt;
@@ -313,6 +319,12 @@ std::optional<std::vector<CNotice>> CSqliteDrawStore::Notices()
 bool CSqliteDrawStore::AddPredictions(const CUploadForm& form, std::int64_t receivedAt)
 {
     return InWriteTransaction("upload", [&](sqlite3* db) {
+        // A client sends an upload again when it saw no answer: the same upload counts once.
+        CSqliteStatement seen(db, "INSERT OR IGNORE INTO uploads (uid, predict_day, draw, exports) "
+                                  "VALUES (?, ?, ?, ?)");
+        seen.Bind(form.uid).Bind(form.day).Bind(form.draw).Bind(uploadEntriesText(form)).Step();
+        if (sqlite3_changes(db) == 0)
+            return true;
         CSqliteStatement insert(db,
                                 "INSERT INTO predictions (uid, predict_day, draw, red1, red2, red3, red4, "
                                 "red5, red6, blue, received_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -395,6 +407,38 @@ bool CSqliteDrawStore::ExtendSample(const std::vector<CStoredDraw>& rows, std::i
             return false;
         insertDraws(db, rows, "INSERT OR IGNORE");
         setSetting(db, "prize_pool", pool);
+        return true;
+    });
+}
+
+std::optional<std::string> CSqliteDrawStore::SourceUrl()
+{
+    std::string url;
+    const bool ok = InReadTransaction("read", [&](sqlite3* db) {
+        CSqliteStatement select(db, "SELECT value FROM text_settings WHERE name = 'source_url'");
+        if (select.Step())
+            url = select.Text(0);
+        return true;
+    });
+    return ok ? std::optional<std::string>(std::move(url)) : std::nullopt;
+}
+
+bool CSqliteDrawStore::SetSourceUrl(const std::string& url)
+{
+    return InWriteTransaction("set source", [&](sqlite3* db) {
+        CSqliteStatement upsert(db, "INSERT INTO text_settings (name, value) VALUES ('source_url', ?) "
+                                    "ON CONFLICT (name) DO UPDATE SET value = excluded.value");
+        upsert.Bind(url).Step();
+        return true;
+    });
+}
+
+bool CSqliteDrawStore::NoteSync(std::int64_t time, bool succeeded)
+{
+    return InWriteTransaction("note sync", [&](sqlite3* db) {
+        setSetting(db, "last_sync_attempt", time);
+        if (succeeded)
+            setSetting(db, "last_sync_success", time);
         return true;
     });
 }

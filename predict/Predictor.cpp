@@ -1,5 +1,7 @@
 #include "predict/Predictor.h"
 
+#include "predict/LibraryRandom.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
@@ -11,11 +13,6 @@ constexpr fann_type steepness = 1.0f;
 constexpr fann_type bitFailLimit = 0.2f;
 constexpr unsigned int noReports = 0;
 constexpr float desiredError = 0.0f;
-
-// The library reseeds the C random generator when it creates a network and draws the initial
-// weights from it, and that generator is shared by every thread: creating a network and drawing
-// its weights happen one at a time, so a seeded pass gets the same weights beside other passes.
-std::mutex creationMutex;
 
 // The library writes its errors to stderr unless told otherwise; the program writes no log.
 void silenceLibraryErrors()
@@ -41,17 +38,21 @@ void applySettings(fann* ann)
     fann_set_training_algorithm(ann, FANN_TRAIN_RPROP);
 }
 
-DrawScores trainAndRun(fann* ann, fann_train_data* data, const std::vector<DrawRecord>& draws,
-                       CPassStats* stats, std::optional<unsigned int> seed)
+// The pass up to its initial weights; the caller holds the library's random state. A seed
+// replaces the creation's reseed, so the weights depend on it alone.
+void prepare(fann* ann, fann_train_data* data, const std::vector<DrawRecord>& draws,
+             std::optional<unsigned int> seed)
 {
     fillTrainingPairs(*data, draws);
     applySettings(ann);
-    {
-        const std::lock_guard<std::mutex> lock(creationMutex);
-        if (seed)
-            std::srand(*seed);
-        fann_init_weights(ann, data);
-    }
+    if (seed)
+        std::srand(*seed);
+    fann_init_weights(ann, data);
+}
+
+DrawScores trainAndRun(fann* ann, fann_train_data* data, const std::vector<DrawRecord>& draws,
+                       CPassStats* stats)
+{
     fann_train_on_data(ann, data, predictor::maxEpochs, noReports, desiredError);
     if (stats)
         stats->bitFail = fann_get_bit_fail(ann);
@@ -96,12 +97,10 @@ std::optional<DrawScores> scoreNextDraw(const std::vector<DrawRecord>& draws, CP
         return std::nullopt;
     silenceLibraryErrors();
 
-    fann* ann = nullptr;
-    {
-        const std::lock_guard<std::mutex> lock(creationMutex);
-        ann = fann_create_standard(layerCount, predictor::patternSize, predictor::patternSize,
-                                   predictor::patternSize);
-    }
+    // From the creation's reseed to the last initial weight, rand() belongs to this pass.
+    std::unique_lock<std::mutex> randomState = lockLibraryRandom();
+    fann* ann = fann_create_standard(layerCount, predictor::patternSize, predictor::patternSize,
+                                     predictor::patternSize);
     if (!ann)
         return std::nullopt;
     fann_train_data* data =
@@ -110,7 +109,9 @@ std::optional<DrawScores> scoreNextDraw(const std::vector<DrawRecord>& draws, CP
         fann_destroy(ann);
         return std::nullopt;
     }
-    const DrawScores scores = trainAndRun(ann, data, draws, stats, seed);
+    prepare(ann, data, draws, seed);
+    randomState.unlock();
+    const DrawScores scores = trainAndRun(ann, data, draws, stats);
     fann_destroy_train(data);
     fann_destroy(ann);
     return scores;

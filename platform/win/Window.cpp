@@ -7,6 +7,7 @@
 #include "platform/win/GdiObjects.h"
 
 #include <QWindow>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +17,29 @@ std::unordered_map<const void*, std::unique_ptr<CWindowHandle>>& windows()
 {
     static auto* table = new std::unordered_map<const void*, std::unique_ptr<CWindowHandle>>();
     return *table;
+}
+
+// The live windows and their serials once more, for PostMessage from any thread: the table
+// above belongs to the user-interface thread alone.
+struct CPostTargets {
+    std::mutex mutex;
+    std::unordered_map<const void*, std::uint64_t> serials;
+};
+
+CPostTargets& postTargets()
+{
+    static auto* targets = new CPostTargets();
+    return *targets;
+}
+
+void setPostTarget(HWND hwnd, std::uint64_t serial, bool live)
+{
+    CPostTargets& targets = postTargets();
+    std::lock_guard<std::mutex> lock(targets.mutex);
+    if (live)
+        targets.serials[hwnd] = serial;
+    else
+        targets.serials.erase(hwnd);
 }
 
 std::uint64_t nextSerial()
@@ -30,16 +54,6 @@ LRESULT callProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (window == nullptr)
         return 0;
     return window->windowClass->proc(hwnd, msg, wParam, lParam);
-}
-
-// Windows owned by hwnd, which go before it.
-std::vector<HWND> ownedWindows(HWND hwnd)
-{
-    std::vector<HWND> owned;
-    for (auto& [key, window] : windows())
-        if (window->parent == hwnd)
-            owned.push_back(static_cast<HWND>(const_cast<void*>(key)));
-    return owned;
 }
 
 // Asks for WM_GETMINMAXINFO once, as the system does before creation; the answer shapes nothing
@@ -58,12 +72,32 @@ void sendMinMaxInfo(HWND hwnd)
 
 namespace win {
 
+std::vector<HWND> ownedWindows(HWND hwnd)
+{
+    std::vector<HWND> owned;
+    for (auto& [key, window] : windows())
+        if (window->parent == hwnd)
+            owned.push_back(static_cast<HWND>(const_cast<void*>(key)));
+    return owned;
+}
+
 CWindowHandle* findWindow(HWND hwnd)
 {
     if (hwnd == nullptr)
         return nullptr;
     auto it = windows().find(static_cast<const void*>(hwnd));
     return it == windows().end() ? nullptr : it->second.get();
+}
+
+bool postTargetSerial(HWND hwnd, std::uint64_t& serial)
+{
+    CPostTargets& targets = postTargets();
+    std::lock_guard<std::mutex> lock(targets.mutex);
+    auto it = targets.serials.find(hwnd);
+    if (it == targets.serials.end())
+        return false;
+    serial = it->second;
+    return true;
 }
 
 bool isSameWindow(HWND hwnd, std::uint64_t serial)
@@ -147,13 +181,14 @@ void sendSizeIfChanged(HWND hwnd)
     window->lastMinimizedSent = minimized;
     fitBackBuffer(*window, size);
     window->updateRegion = QRegion(0, 0, size.width(), size.height());
-    SendMessage(hwnd, WM_SIZE, minimized ? SIZE_MINIMIZED : SIZE_RESTORED, MAKELPARAM(size.width(), size.height()));
+    SendMessage(hwnd, WM_SIZE, minimized ? SIZE_MINIMIZED : SIZE_RESTORED,
+                MAKELPARAM(size.width(), size.height()));
 }
 
 } // namespace win
 
-HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int cx, int cy,
-                    HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int cx,
+                    int cy, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
     std::shared_ptr<const CWindowClass> windowClass = win::findClass(className);
     if (windowClass == nullptr)
@@ -169,6 +204,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style
     raw->serial = nextSerial();
     raw->widget = std::make_unique<CHostWidget>(hwnd);
     windows().emplace(static_cast<const void*>(raw), std::move(window));
+    setPostTarget(hwnd, raw->serial, true);
 
     QWidget* widget = raw->widget.get();
     widget->setWindowTitle(QString::fromWCharArray(title != nullptr ? title : L""));
@@ -179,7 +215,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style
     widget->move(x == CW_USEDEFAULT ? 0 : x, y == CW_USEDEFAULT ? 0 : y);
     widget->resize(width, height);
 
-    CREATESTRUCT cs{param, instance, menu, raw->parent, height, width, y, x, static_cast<LONG>(style),
+    CREATESTRUCT cs{param, instance,  menu,   raw->parent, height, width, y, x, static_cast<LONG>(style),
                     title, className, exStyle};
     sendMinMaxInfo(hwnd);
     if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
@@ -206,7 +242,7 @@ BOOL DestroyWindow(HWND hwnd)
     if (window == nullptr || window->destroying)
         return FALSE;
     window->destroying = true;
-    for (HWND owned : ownedWindows(hwnd))
+    for (HWND owned : win::ownedWindows(hwnd))
         DestroyWindow(owned);
     window->widget->hide();
     for (auto& [id, qtId] : window->timers)
@@ -219,6 +255,7 @@ BOOL DestroyWindow(HWND hwnd)
     auto it = windows().find(static_cast<const void*>(hwnd));
     std::unique_ptr<CWindowHandle> gone = std::move(it->second);
     windows().erase(it);
+    setPostTarget(hwnd, 0, false);
     gdi::forgetWindowImage(&gone->backBuffer);
     CHostWidget* widget = gone->widget.release();
     widget->Detach();
