@@ -1,4 +1,10 @@
+// Our own reader rather than CLI11: the help is one page that lists every command with its
+// arguments and an example, and each command checks its own arguments (the store commands, sync,
+// status). CLI11 would print its own "Subcommands:"/"OPTIONS:" layout with one help page per
+// command and add a second place where a command's arguments are described.
 #include "dataserver/CommandLine.h"
+
+#include "core/AsciiText.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,12 +15,14 @@
 
 namespace {
 
+// Up to six digits, no sign.
 bool parseNumber(const std::string& text, int low, int high, int& value)
 {
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    value = std::atoi(text.c_str());
-    return value >= low && value <= high;
+    const std::optional<std::int64_t> number =
+        text.starts_with('-') ? std::nullopt : parseDecimal(text, low, high, 6);
+    if (number)
+        value = static_cast<int>(*number);
+    return number.has_value();
 }
 
 // "--name value" or "--name=value"; false when this argument is not that option.
