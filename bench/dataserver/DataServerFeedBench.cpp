@@ -223,7 +223,7 @@ int main(int argc, char** argv)
         baseline(*store, now, std::min(seconds, 3.0));
 
         CDataService service(
-            *store, [] { return static_cast<std::int64_t>(std::time(nullptr)); }, "http://127.0.0.1", 128);
+            *store, [] { return static_cast<std::int64_t>(std::time(nullptr)); }, "http://127.0.0.1");
         service.SetLogging(false);
         const int port = service.Bind("127.0.0.1", 0);
         std::thread server([&] { service.Run(); });
