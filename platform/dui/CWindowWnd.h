@@ -18,11 +18,15 @@ public:
     // with this object as its procedure. Null on failure.
     HWND Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, int x = CW_USEDEFAULT,
                 int y = CW_USEDEFAULT, int cx = CW_USEDEFAULT, int cy = CW_USEDEFAULT, HMENU hMenu = nullptr);
-    // Centres the window over its parent, or over the work area of its monitor without one.
+    // Centres the window over its parent, or over the work area of its monitor without one, and
+    // keeps its caption on that monitor's work area: a window taller than the work area sits at
+    // its top, one wider than it at its right edge (where the caption buttons are).
     void CenterWindow();
     void ShowWindow(bool bShow = true, bool bTakeFocus = true);
-    // Shows the window, disables its parent, dispatches messages until the window is destroyed,
-    // enables the parent again and returns the code given to Close (0 when closed otherwise).
+    // Makes the window a dialog that stays above its parent and comes to the front when the
+    // disabled parent is clicked, shows it, disables its parent, dispatches messages until the
+    // window is destroyed, enables the parent again and returns the code given to Close (0 when
+    // closed otherwise).
     // The object may be gone when it returns (OnFinalMessage); its members are not touched then.
     UINT ShowModal();
     // Posts WM_CLOSE; ShowModal returns code once the window has gone.

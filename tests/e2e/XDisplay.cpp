@@ -2,6 +2,7 @@
 
 #include "tests/support/CommandOutput.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,38 @@ std::optional<CGeometry> CXDisplay::Geometry(const std::string& window) const
     return found == 4 ? std::optional<CGeometry>(g) : std::nullopt;
 }
 
+std::string CXDisplay::Property(const std::string& window, const std::string& property) const
+{
+    const std::string line = Run("xprop -id " + window + " " + property);
+    // Window and number properties follow ": ", text ones " = ".
+    const auto colon = std::min(line.find(": "), line.find(" = "));
+    if (colon == std::string::npos || line.find("not found") != std::string::npos)
+        return {};
+    std::string value = line.substr(colon + (line.compare(colon, 3, " = ") == 0 ? 3 : 2));
+    while (!value.empty() && (value.back() == '\n' || value.back() == ' '))
+        value.pop_back();
+    return value;
+}
+
+std::vector<std::string> CXDisplay::StackingOrder() const
+{
+    // xwininfo lists the root's children top first, as hexadecimal ids.
+    std::istringstream lines(Run("xwininfo -root -children"));
+    std::vector<std::string> order;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string id;
+        if (words >> id && id.rfind("0x", 0) == 0)
+            order.insert(order.begin(), std::to_string(std::stoul(id, nullptr, 16)));
+    }
+    return order;
+}
+
+void CXDisplay::Raise(const std::string& window) const
+{
+    Run("xdotool windowraise " + window);
+}
+
 void CXDisplay::MoveMouse(int x, int y) const
 {
     Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
@@ -104,6 +137,13 @@ void CXDisplay::Click(int x, int y) const
     MoveMouse(x, y);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     Run("xdotool click 1");
+}
+
+void CXDisplay::PressKey(const std::string& window, const std::string& key) const
+{
+    Run("xdotool windowfocus " + window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    Run("xdotool key " + key);
 }
 
 CShot CXDisplay::Screenshot(const std::string& name) const
