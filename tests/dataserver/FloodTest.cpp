@@ -51,9 +51,9 @@ TEST(Flood, AUidPastItsLimitGets429WhileAnotherIsServed)
     options.uploadsPerUidPerMinute = 5;
     CTestDataServer server(clock.Function(), options);
     server.Start();
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(upload(server.Port(), 77).status, 200) << i;
-    const CAnswer refused = upload(server.Port(), 77);
+    for (int blue = 1; blue <= 5; ++blue)
+        EXPECT_EQ(upload(server.Port(), 77, 24080, blue).status, 200) << blue;
+    const CAnswer refused = upload(server.Port(), 77, 24080, 6);
     EXPECT_EQ(refused.status, 429);
     EXPECT_GE(std::atoi(refused.retryAfter.c_str()), 1);
     EXPECT_LE(std::atoi(refused.retryAfter.c_str()), 60);
@@ -61,7 +61,7 @@ TEST(Flood, AUidPastItsLimitGets429WhileAnotherIsServed)
     EXPECT_EQ(stored(server.Store(), 77), 5u);
     // The allowance comes back with time.
     clock.Set(clock.Now() + 60);
-    EXPECT_EQ(upload(server.Port(), 77).status, 200);
+    EXPECT_EQ(upload(server.Port(), 77, 24080, 7).status, 200);
 }
 
 TEST(Flood, PerAddressLimitSparesLoopbackUnlessTold)
