@@ -231,7 +231,7 @@ void CDataService::Status(CHttpResponse& response)
     const std::optional<CStoreStatus> status = store.Status();
     if (!status)
         return response.Set(500, "database unavailable\n");
-    response.Set(200, statusPage(*status), htmlText);
+    response.Set(200, statusPage(*status, clock()), htmlText);
 }
 
 int CDataService::Bind(const std::string& host, int port)

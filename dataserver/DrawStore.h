@@ -62,6 +62,8 @@ struct CStoreStatus {
     std::int32_t newestDay = 0; // 0 when there are no draws
     std::int64_t prizePool = 0;
     bool sample = false;
+    std::int64_t lastSyncAttempt = 0; // seconds since 1970; 0 when never
+    std::int64_t lastSyncSuccess = 0;
 };
 
 // How many predictions one uid keeps (the oldest beyond go when new ones come) and how many of
@@ -106,6 +108,12 @@ public:
     // only while it is sample data. Both answer false when they did nothing.
     virtual bool FillSample(const std::vector<CStoredDraw>& rows, std::int64_t pool) = 0;
     virtual bool ExtendSample(const std::vector<CStoredDraw>& rows, std::int64_t pool) = 0;
+
+    // The published results source the sync fetches (the operator's setting); empty when none.
+    virtual std::optional<std::string> SourceUrl() = 0;
+    virtual bool SetSourceUrl(const std::string& url) = 0;
+    // A sync attempt at `time`; a successful one is also the last success.
+    virtual bool NoteSync(std::int64_t time, bool succeeded) = 0;
 
     // Set before the store is shared between threads.
     void SetRetention(CPredictionRetention limits) { retention = limits; }

@@ -194,7 +194,7 @@ CSharedFeed renderSharedFeed(const CFeedSnapshot& feed, const std::vector<CNotic
 {
     CSharedFeed shared;
     shared.lottery.reserve(64 + feed.draws.size() * 330);
-    element(shared.lottery, "pool", feed.prizePool);
+    textElement(shared.lottery, "pool", std::to_string(feed.prizePool)); // in full: real pools pass 32 bits
     shared.lottery += '\n';
     winners(shared.lottery, feed.draws);
     drawData(shared.lottery, feed.draws);
