@@ -6,9 +6,9 @@
 // store, without HTTP, on one thread.
 //
 // Run: <build>/bin/quorvel_dataserver_bench [seconds per measurement, default 10]
+#include "core/LotteryRules.h"
 #include "dataserver/DataService.h"
 #include "dataserver/FeedDocument.h"
-#include "dataserver/LotteryRules.h"
 #include "dataserver/SampleHistory.h"
 #include "dataserver/SqliteDrawStore.h"
 #include "tests/support/SlowClients.h"
