@@ -1,3 +1,7 @@
+// Our own reader rather than CLI11: the help is one page that lists every command with its
+// arguments and an example, and each command checks its own arguments (the store commands, sync,
+// status). CLI11 would print its own "Subcommands:"/"OPTIONS:" layout with one help page per
+// command and add a second place where a command's arguments are described.
 #include "dataserver/CommandLine.h"
 
 #include "core/AsciiText.h"
