@@ -24,7 +24,6 @@
 
 namespace {
 using namespace std::chrono_literals;
-using frames_test::CChildProcess;
 using namespace e2e;
 
 constexpr int kHelpX = 282, kHelpY = 497;          // the help button
