@@ -196,7 +196,7 @@ std::string writeFeedDocument(const CFeedSnapshot& feed, std::int64_t serverTime
     out += "<servtime>";
     out += time;
     out += "</servtime></servinfo>\n<lottodata>\n";
-    element(out, "pool", feed.prizePool);
+    textElement(out, "pool", std::to_string(feed.prizePool)); // in full: real pools pass 32 bits
     out += '\n';
     winners(out, feed.draws);
     drawData(out, feed.draws);
