@@ -1,6 +1,6 @@
 #include "dataserver/BeijingCalendar.h"
 
-#include "dataserver/LotteryRules.h"
+#include "core/LotteryRules.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "dataserver/CommandLine.h"
 
+#include "core/AsciiText.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,12 +11,14 @@
 
 namespace {
 
+// Up to six digits, no sign.
 bool parseNumber(const std::string& text, int low, int high, int& value)
 {
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    value = std::atoi(text.c_str());
-    return value >= low && value <= high;
+    const std::optional<std::int64_t> number =
+        text.starts_with('-') ? std::nullopt : parseDecimal(text, low, high, 6);
+    if (number)
+        value = static_cast<int>(*number);
+    return number.has_value();
 }
 
 // "--name value" or "--name=value"; false when this argument is not that option.

@@ -1,7 +1,8 @@
 #include "dataserver/DataService.h"
 
+#include "core/AsciiText.h"
+#include "core/LotteryRules.h"
 #include "dataserver/FeedDocument.h"
-#include "dataserver/LotteryRules.h"
 #include "dataserver/Pages.h"
 #include "dataserver/SampleHistory.h"
 #include "dataserver/UploadForm.h"
@@ -36,33 +37,12 @@ httplib::Headers securityHeaders()
     };
 }
 
-// The uid segment: a signed 32-bit decimal as the program writes it with "%d".
-std::optional<std::int32_t> parseUid(const std::string& text)
-{
-    std::size_t at = text.size() > 0 && text[0] == '-' ? 1 : 0;
-    if (text.size() == at || text.size() - at > 10)
-        return std::nullopt;
-    std::int64_t value = 0;
-    for (; at < text.size(); ++at) {
-        if (text[at] < '0' || text[at] > '9')
-            return std::nullopt;
-        value = value * 10 + (text[at] - '0');
-    }
-    if (text[0] == '-')
-        value = -value;
-    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(value);
-}
-
 bool isFormContentType(std::string type)
 {
     type = type.substr(0, type.find(';'));
     while (!type.empty() && type.back() == ' ')
         type.pop_back();
-    for (char& c : type)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return type == "application/x-www-form-urlencoded";
+    return asciiLower(type) == "application/x-www-form-urlencoded";
 }
 
 void refuse(httplib::Response& response, int status, const std::string& reason)
@@ -210,7 +190,8 @@ void CDataService::ExtendSample()
 
 void CDataService::Feed(const httplib::Request& request, httplib::Response& response)
 {
-    const std::optional<std::int32_t> uid = parseUid(request.matches[1].str());
+    // The uid segment: a signed 32-bit decimal as the program writes it with "%d".
+    const std::optional<std::int32_t> uid = parseInt32(request.matches[1].str());
     if (!uid)
         return refuse(response, 404, "not found");
     ExtendSample();

@@ -1,7 +1,7 @@
 #include "dataserver/ResultsNotice.h"
 
+#include "core/LotteryRules.h"
 #include "dataserver/BeijingCalendar.h"
-#include "dataserver/LotteryRules.h"
 
 #include <nlohmann/json.hpp>
 

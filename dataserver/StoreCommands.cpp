@@ -1,5 +1,7 @@
 #include "dataserver/StoreCommands.h"
 
+#include "core/AsciiText.h"
+
 #include "dataserver/FeedDocument.h"
 #include "dataserver/Freshness.h"
 #include "dataserver/HistoryFiles.h"
@@ -10,16 +12,14 @@
 
 namespace {
 
+// At most 18 characters, sign included.
 bool parseInteger(const std::string& text, std::int64_t low, std::int64_t high, std::int64_t& value)
 {
-    if (text.empty() || text.size() > 18)
-        return false;
-    const bool negative = text[0] == '-';
-    if ((negative && text.size() == 1) ||
-        text.find_first_not_of("0123456789", negative ? 1 : 0) != std::string::npos)
-        return false;
-    value = std::stoll(text);
-    return value >= low && value <= high;
+    const std::optional<std::int64_t> number =
+        text.size() > 18 ? std::nullopt : parseDecimal(text, low, high);
+    if (number)
+        value = *number;
+    return number.has_value();
 }
 
 int importFiles(CDrawStore& store, const std::vector<std::string>& files, std::ostream& out,

@@ -4,9 +4,9 @@
 // With wrk installed, `wrk -t2 -c100 -d<seconds>s --latency` runs against the same server too.
 //
 // Run: <build>/bin/quorvel_dataserver_bench [seconds per measurement, default 10]
+#include "core/LotteryRules.h"
 #include "dataserver/DataService.h"
 #include "dataserver/FeedDocument.h"
-#include "dataserver/LotteryRules.h"
 #include "dataserver/SampleHistory.h"
 #include "dataserver/SqliteDrawStore.h"
 

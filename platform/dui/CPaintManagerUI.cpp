@@ -1,11 +1,11 @@
 #include "platform/dui/CPaintManagerUI.h"
 
-#include "platform/dui/PaintManagerState.h"
+#include "platform/dui/internal/PaintManagerState.h"
 
 #include "platform/dui/CControlUI.h"
-#include "platform/win/CWindowHandle.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Module.h"
+#include "platform/win/internal/CWindowHandle.h"
 
 #include <QElapsedTimer>
 #include <QImage>

@@ -1,9 +1,9 @@
 #include "platform/dui/CRenderEngine.h"
 
 #include "platform/dui/CPaintManagerUI.h"
-#include "platform/dui/PaintManagerState.h"
+#include "platform/dui/internal/PaintManagerState.h"
 #include "platform/win/Application.h"
-#include "platform/win/GdiObjects.h"
+#include "platform/win/internal/GdiObjects.h"
 
 #include <QPainter>
 #include <QString>
