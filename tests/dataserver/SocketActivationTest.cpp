@@ -89,4 +89,80 @@ TEST(SocketActivation, AProcessStartedOtherwiseHasNoSocket)
     EXPECT_EQ(none.problem, "");
 }
 
+class OnDemand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (access(kActivate, X_OK) != 0) {
+            GTEST_SKIP() << "systemd-socket-activate (package systemd) is not installed";
+        }
+        port = freeClosedPort();
+        ASSERT_GT(port, 0);
+    }
+
+    // systemd-socket-activate listening on `ports`, starting the data server on a connection.
+    std::unique_ptr<CChildProcess> Activate(const std::vector<int>& ports)
+    {
+        std::vector<std::string> argv{kActivate};
+        for (int p : ports) {
+            argv.push_back("--listen=127.0.0.1:" + std::to_string(p));
+        }
+        // The server's own address options are overruled by the socket it is handed.
+        argv.insert(argv.end(), {QUORVEL_BIN_DIR "/quorvel-dataserver", "--listen", "127.0.0.1", "--port",
+                                 std::to_string(freeClosedPort()), "--database", folder.File("db.sqlite3")});
+        auto activator = std::make_unique<CChildProcess>(argv);
+        const std::string ready = "Listening on 127.0.0.1:" + std::to_string(ports.back());
+        EXPECT_TRUE(activator->WaitForError(ready, 30s)) << activator->ErrorText();
+        return activator;
+    }
+
+    CTempFolder folder;
+    int port = 0;
+};
+
+TEST_F(OnDemand, TheFirstFeedRequestStartsTheServerOnTheHandedOverSocket)
+{
+    auto server = Activate({port});
+    EXPECT_EQ(server->ErrorText().find("quorvel-dataserver"), std::string::npos)
+        << "nothing runs before a client";
+
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(60, 0);
+    client.set_connection_timeout(30, 0);
+    const auto feed = client.Get("/index.php/Index/list_data14/uid/7");
+    ASSERT_TRUE(feed) << server->ErrorText();
+    EXPECT_EQ(feed->status, 200);
+    EXPECT_NE(feed->body.find("<xml>"), std::string::npos);
+    EXPECT_TRUE(server->WaitForError(
+        "quorvel-dataserver: serving on the socket handed over (http://127.0.0.1:" + std::to_string(port) +
+            ")",
+        10s))
+        << server->ErrorText();
+
+    // It stays and serves the next client on the same socket.
+    const auto again = client.Get("/index.php/Index/list_data14/uid/8");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 200);
+
+    kill(server->Pid(), SIGTERM);
+    const auto code = server->WaitForExit(30s);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 0) << server->ErrorText();
+}
+
+TEST_F(OnDemand, MoreThanOneSocketIsRefusedPlainly)
+{
+    const int second = freeClosedPort();
+    ASSERT_GT(second, 0);
+    auto server = Activate({port, second});
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(5, 0);
+    client.Get("/index.php/Index/list_data14/uid/7"); // wakes it; no answer expected
+    const auto code = server->WaitForExit(30s);
+    ASSERT_TRUE(code) << "the server kept running on sockets it cannot serve";
+    EXPECT_EQ(*code, 1);
+    EXPECT_NE(server->ErrorText().find("2 sockets were handed over"), std::string::npos)
+        << server->ErrorText();
+}
+
 } // namespace
