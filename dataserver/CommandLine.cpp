@@ -1,3 +1,7 @@
+// Our own reader rather than CLI11: the help is one page that lists every command with its
+// arguments and an example, and each command checks its own arguments (the store commands, sync,
+// status). CLI11 would print its own "Subcommands:"/"OPTIONS:" layout with one help page per
+// command and add a second place where a command's arguments are described.
 #include "dataserver/CommandLine.h"
 
 #include "core/AsciiText.h"
@@ -40,6 +44,34 @@ bool optionValue(const std::string& name, int argc, const char* const* argv, int
     return true;
 }
 
+// The numeric limits: "--name N" with N from low to high.
+struct CLimitOption {
+    const char* name;
+    int low, high;
+    int CCommandLine::*field;
+};
+constexpr CLimitOption limitOptions[] = {
+    {"--max-connections", 0, 1000000, &CCommandLine::maxConnections},
+    {"--connections-per-address", 0, 1000000, &CCommandLine::connectionsPerAddress},
+    {"--uploads-per-uid", 0, 1000000, &CCommandLine::uploadsPerUid},
+    {"--uploads-per-address", 0, 1000000, &CCommandLine::uploadsPerAddress},
+    {"--predictions-per-uid", 1, 1000000, &CCommandLine::predictionsPerUid},
+};
+
+bool limitOption(int argc, const char* const* argv, int& i, CCommandLine& line)
+{
+    for (const CLimitOption& option : limitOptions) {
+        std::string value;
+        if (!optionValue(option.name, argc, argv, i, value, line.error))
+            continue;
+        if (line.error.empty() && !parseNumber(value, option.low, option.high, line.*option.field))
+            line.error = std::string(option.name) + " needs a number from " + std::to_string(option.low) +
+                         " to " + std::to_string(option.high);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 CCommandLine parseCommandLine(int argc, const char* const* argv)
@@ -62,9 +94,13 @@ CCommandLine parseCommandLine(int argc, const char* const* argv)
             line.database = value;
         } else if (optionValue("--public-url", argc, argv, i, value, line.error)) {
             line.publicUrl = value;
+            line.publicUrlGiven = true;
         } else if (optionValue("--threads", argc, argv, i, value, line.error)) {
             if (line.error.empty() && !parseNumber(value, 1, 1024, line.threads))
                 line.error = "--threads needs a number from 1 to 1024";
+        } else if (argument == "--limit-loopback") {
+            line.limitLoopback = true;
+        } else if (limitOption(argc, argv, i, line)) {
         } else if (argument == "--") {
             commandSeen = true;
         } else if (argument.rfind("-", 0) == 0 && argument.size() > 1 && !commandSeen) {
@@ -113,6 +149,8 @@ Commands:
   list-notices                   list the notices with their ids
   status [--check]               show what the database holds and how fresh it is; with
                                  --check the exit status is 1 when the data is overdue
+  publish-backtest FILE.json     publish a report of quorvel-backtest --json at /backtest.html
+                                 (a file that is not a valid report is refused)
 
 Options:
   --listen ADDRESS     address to listen on (default 127.0.0.1)
@@ -121,10 +159,26 @@ Options:
                        else ~/.local/share/quorvel/dataserver.sqlite3)
   --public-url URL     how clients reach this server, for links in notices
                        (default http://ADDRESS:PORT)
-  --threads N          connections served at once (default 64)
+  --threads N          threads serving connections, each many at once (default 8)
+  --max-connections N  connections open at once; more are refused and logged (default 4096,
+                       at most what the limit of open files allows)
+  --connections-per-address N
+                       connections open at once from one address (default 64)
+  --uploads-per-uid N  uploads per minute for one uid (default 10); more get 429
+  --uploads-per-address N
+                       uploads per minute from one address (default 60); more get 429
+  --limit-loopback     apply the per-address limits to loopback clients too (by default they
+                       are exempt: the local program, or a proxy in front with its own limits)
+  --predictions-per-uid N
+                       predictions kept for one uid, the oldest go first (default 1000); the
+                       feed carries the newest 500
+  (a limit of 0 turns it off; a request must be whole within 10 s, an idle connection closes
+  after 5 s)
   -h, --help           show this help
 
 The server logs one line per request to standard error and stops on SIGINT or SIGTERM.
+Started by systemd with a listening socket (quorvel-dataserver.socket), it serves on that
+socket and --listen and --port do not apply.
 )";
 }
 

@@ -5,6 +5,7 @@
 #include "core/Records.h"
 #include "dataserver/UploadForm.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -65,18 +66,32 @@ struct CStoreStatus {
     std::int64_t lastSyncSuccess = 0;
 };
 
+// How many predictions one uid keeps (the oldest beyond go when new ones come) and how many of
+// the newest its feed carries. Anyone who knows a uid can post under it, so neither may grow
+// without bound.
+struct CPredictionRetention {
+    int keptPerUid = 1000;
+    int fedPerUid = 500;
+};
+
 // Every operation is safe to call from many threads at once. A write is one transaction: it
 // happens whole or not at all, and reports failure (a storage error) by its return value.
 class CDrawStore {
 public:
     virtual ~CDrawStore() = default;
 
-    // The `drawLimit` newest draws, the predictions of `uid`, the notices, pool and sample flag.
+    // The `drawLimit` newest draws, the newest `fedPerUid` predictions of `uid` (oldest first),
+    // the notices, pool and sample flag.
     virtual std::optional<CFeedSnapshot> ReadFeed(std::int32_t uid, int drawLimit) = 0;
+    // The newest `fedPerUid` predictions of `uid`, oldest first.
+    virtual std::optional<std::vector<PredictionRecord>> Predictions(std::int32_t uid) = 0;
+    // The `count` newest draws, newest first.
+    virtual std::optional<std::vector<CStoredDraw>> NewestDraws(int count) = 0;
     virtual std::optional<CStoreStatus> Status() = 0;
     virtual std::optional<std::vector<CNotice>> Notices() = 0;
 
-    // Stores one upload; `receivedAt` is the server's clock.
+    // Stores one upload and drops the uid's oldest predictions beyond `keptPerUid`; `receivedAt`
+    // is the server's clock.
     virtual bool AddPredictions(const CUploadForm& form, std::int64_t receivedAt) = 0;
 
     // Real results: leaves sample mode first (the sample history and its pool go), then adds or
@@ -99,4 +114,25 @@ public:
     virtual bool SetSourceUrl(const std::string& url) = 0;
     // A sync attempt at `time`; a successful one is also the last success.
     virtual bool NoteSync(std::int64_t time, bool succeeded) = 0;
+
+    // Backtest reports (their JSON, already checked): the one published last is shown.
+    virtual bool AddBacktestReport(const std::string& json, std::int64_t publishedAt) = 0;
+    // The JSON of the latest report, empty when none was published; nothing on a storage error.
+    virtual std::optional<std::string> LatestBacktestReport() = 0;
+
+    // Set before the store is shared between threads.
+    void SetRetention(CPredictionRetention limits) { retention = limits; }
+    const CPredictionRetention& Retention() const { return retention; }
+
+    // Counts the changes this process made to what every feed shares (draws, pool, notices), so
+    // that a copy of them can tell it is out of date; changes by other processes do not count.
+    std::uint64_t SharedChanges() const { return sharedChanges.load(); }
+
+protected:
+    void SharedDataChanged() { ++sharedChanges; }
+
+    CPredictionRetention retention;
+
+private:
+    std::atomic<std::uint64_t> sharedChanges{0};
 };

@@ -16,6 +16,18 @@
 std::string writeFeedDocument(const CFeedSnapshot& feed, std::int64_t serverTime,
                               const std::vector<CNotice>& extraNotices = {});
 
+// The feed in two parts: what every uid gets (pool, draws, notices), rendered once and reused,
+// and the predictions of one uid, put in between when the document is assembled. Together they
+// give exactly writeFeedDocument's document.
+struct CSharedFeed {
+    std::string lottery; // the pool, the jackpot results and the draws
+    std::string advert;  // the notices
+    bool sample = false;
+};
+CSharedFeed renderSharedFeed(const CFeedSnapshot& feed, const std::vector<CNotice>& extraNotices = {});
+std::string assembleFeed(const CSharedFeed& shared, std::int64_t serverTime,
+                         const std::vector<PredictionRecord>& predictions);
+
 // Text content or attribute value, escaped: & < > " ' and a carriage return as a reference.
 std::string xmlEscape(std::string_view text);
 

@@ -29,6 +29,8 @@ CREATE TABLE IF NOT EXISTS notices (
   id INTEGER PRIMARY KEY AUTOINCREMENT, build INTEGER NOT NULL, msg TEXT NOT NULL, url TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS text_settings (name TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS backtest_reports (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, published_at INTEGER NOT NULL, report TEXT NOT NULL);
 )sql";
 
 constexpr const char* drawColumns =
@@ -76,6 +78,18 @@ void setSetting(sqlite3* db, const char* name, std::int64_t value)
     CSqliteStatement upsert(db, "INSERT INTO settings (name, value) VALUES (?, ?) "
                                 "ON CONFLICT (name) DO UPDATE SET value = excluded.value");
     upsert.Bind(name).Bind(value).Step();
+}
+
+// SQLite's quick check of every page: empty when it passes, else its first finding.
+std::string quickCheck(sqlite3* db)
+{
+    try {
+        CSqliteStatement check(db, "PRAGMA quick_check(1)");
+        const std::string result = check.Step() ? check.Text(0) : "no answer";
+        return result == "ok" ? std::string() : result;
+    } catch (const CSqliteError& error) {
+        return error.what();
+    }
 }
 
 std::int64_t countOf(sqlite3* db, const char* sql)
@@ -145,6 +159,22 @@ MergeOutcome mergeRow(sqlite3* db, const CStoredDraw& row, CStoredDraw& before)
     return MergeOutcome::updated;
 }
 
+// The newest `limit` predictions of `uid`, oldest first.
+std::vector<PredictionRecord> readPredictions(sqlite3* db, std::int32_t uid, int limit)
+{
+    std::vector<PredictionRecord> out;
+    CSqliteStatement select(db, "SELECT predict_day, draw, red1, red2, red3, red4, red5, red6, blue "
+                                "FROM (SELECT * FROM predictions WHERE uid = ? ORDER BY id DESC LIMIT ?) "
+                                "ORDER BY id");
+    select.Bind(uid).Bind(limit);
+    while (select.Step()) {
+        PredictionRecord& p = out.emplace_back();
+        for (int i = 0; i < 9; ++i)
+            p[i] = select.Int32(i);
+    }
+    return out;
+}
+
 } // namespace
 
 class CSqliteDrawStore::CLease {
@@ -191,6 +221,14 @@ bool CSqliteDrawStore::InWriteTransaction(const char* what, Body&& body)
     return inTransaction(db, "BEGIN IMMEDIATE", what, [&] { return body(db); });
 }
 
+template <typename Body>
+bool CSqliteDrawStore::InSharedWrite(const char* what, Body&& body)
+{
+    const bool done = InWriteTransaction(what, std::forward<Body>(body));
+    SharedDataChanged(); // also after a failure: one needless refresh costs nothing
+    return done;
+}
+
 std::unique_ptr<CSqliteDrawStore> CSqliteDrawStore::Open(const std::string& path, std::string* problem)
 {
     // Memory statistics take one global lock on every allocation, which serialises all
@@ -202,6 +240,13 @@ std::unique_ptr<CSqliteDrawStore> CSqliteDrawStore::Open(const std::string& path
     if (!db)
         return nullptr;
     try {
+        if (const std::string damage = quickCheck(db); !damage.empty()) {
+            if (problem)
+                *problem = "the database is damaged (" + damage +
+                           "); it is not served. Restore it from a backup, or move it away to start afresh";
+            sqlite3_close(db);
+            return nullptr;
+        }
         execSql(db, "PRAGMA journal_mode = WAL");
         execSql(db, "BEGIN IMMEDIATE");
         execSql(db, schema);
@@ -227,7 +272,9 @@ sqlite3* CSqliteDrawStore::Connect(std::string* problem)
         return nullptr;
     }
     sqlite3_busy_timeout(db, 10000);
-    sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    // In WAL mode NORMAL syncs only at checkpoints: the last commits before a power loss could
+    // vanish although their uploads were answered "ok".
+    sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     return db;
 }
 
@@ -267,14 +314,7 @@ std::optional<CFeedSnapshot> CSqliteDrawStore::ReadFeed(std::int32_t uid, int dr
         draws.Bind(drawLimit);
         while (draws.Step())
             feed.draws.push_back(readDraw(draws));
-        CSqliteStatement predictions(db, "SELECT predict_day, draw, red1, red2, red3, red4, red5, red6, blue "
-                                         "FROM predictions WHERE uid = ? ORDER BY id");
-        predictions.Bind(uid);
-        while (predictions.Step()) {
-            PredictionRecord& p = feed.predictions.emplace_back();
-            for (int i = 0; i < 9; ++i)
-                p[i] = predictions.Int32(i);
-        }
+        feed.predictions = readPredictions(db, uid, retention.fedPerUid);
         CSqliteStatement notices(db, "SELECT id, build, msg, url FROM notices ORDER BY id");
         while (notices.Step())
             feed.notices.push_back({notices.Int(0), notices.Int32(1), notices.Text(2), notices.Text(3)});
@@ -283,6 +323,30 @@ std::optional<CFeedSnapshot> CSqliteDrawStore::ReadFeed(std::int32_t uid, int dr
         return true;
     });
     return ok ? std::optional<CFeedSnapshot>(std::move(feed)) : std::nullopt;
+}
+
+std::optional<std::vector<PredictionRecord>> CSqliteDrawStore::Predictions(std::int32_t uid)
+{
+    std::vector<PredictionRecord> predictions;
+    const bool ok = InReadTransaction("read", [&](sqlite3* db) {
+        predictions = readPredictions(db, uid, retention.fedPerUid);
+        return true;
+    });
+    return ok ? std::optional<std::vector<PredictionRecord>>(std::move(predictions)) : std::nullopt;
+}
+
+std::optional<std::vector<CStoredDraw>> CSqliteDrawStore::NewestDraws(int count)
+{
+    std::vector<CStoredDraw> draws;
+    const bool ok = InReadTransaction("read", [&](sqlite3* db) {
+        CSqliteStatement newest(db, std::string("SELECT ") + drawColumns +
+                                        " FROM draws ORDER BY open_day DESC, issue DESC LIMIT ?");
+        newest.Bind(count);
+        while (newest.Step())
+            draws.push_back(readDraw(newest));
+        return true;
+    });
+    return ok ? std::optional<std::vector<CStoredDraw>>(std::move(draws)) : std::nullopt;
 }
 
 std::optional<CStoreStatus> CSqliteDrawStore::Status()
@@ -333,6 +397,13 @@ bool CSqliteDrawStore::AddPredictions(const CUploadForm& form, std::int64_t rece
             insert.Bind(receivedAt).Step();
             insert.Reset();
         }
+        CSqliteStatement trim(db, "DELETE FROM predictions WHERE uid = ?1 AND id < (SELECT MIN(id) FROM "
+                                  "(SELECT id FROM predictions WHERE uid = ?1 ORDER BY id DESC LIMIT ?2))");
+        trim.Bind(form.uid).Bind(retention.keptPerUid).Step();
+        // Each upload kept holds one prediction or more: its newest uploads cover every prediction kept.
+        CSqliteStatement forget(db, "DELETE FROM uploads WHERE uid = ?1 AND rowid < (SELECT MIN(rowid) FROM "
+                                    "(SELECT rowid FROM uploads WHERE uid = ?1 ORDER BY rowid DESC LIMIT ?2))");
+        forget.Bind(form.uid).Bind(retention.keptPerUid).Step();
         return true;
     });
 }
@@ -341,7 +412,7 @@ std::optional<CMergeResult> CSqliteDrawStore::MergeDraws(const std::vector<CStor
                                                          std::optional<CPoolReading> pool)
 {
     CMergeResult result;
-    const bool ok = InWriteTransaction("import", [&](sqlite3* db) {
+    const bool ok = InSharedWrite("import", [&](sqlite3* db) {
         leaveSampleMode(db);
         for (const CStoredDraw& row : rows) {
             CStoredDraw& before = result.before.emplace_back();
@@ -358,7 +429,7 @@ std::optional<CMergeResult> CSqliteDrawStore::MergeDraws(const std::vector<CStor
 
 bool CSqliteDrawStore::SetPrizePool(std::int64_t yuan)
 {
-    return InWriteTransaction("set pool", [&](sqlite3* db) {
+    return InSharedWrite("set pool", [&](sqlite3* db) {
         setSetting(db, "prize_pool", yuan);
         setSetting(db, "prize_pool_day", countOf(db, "SELECT COALESCE(MAX(open_day), 0) FROM draws"));
         return true;
@@ -368,7 +439,7 @@ bool CSqliteDrawStore::SetPrizePool(std::int64_t yuan)
 std::optional<std::int64_t> CSqliteDrawStore::AddNotice(const CNotice& notice)
 {
     std::int64_t id = 0;
-    const bool ok = InWriteTransaction("add notice", [&](sqlite3* db) {
+    const bool ok = InSharedWrite("add notice", [&](sqlite3* db) {
         CSqliteStatement insert(db, "INSERT INTO notices (build, msg, url) VALUES (?, ?, ?)");
         insert.Bind(notice.build).Bind(notice.msg).Bind(notice.url).Step();
         id = sqlite3_last_insert_rowid(db);
@@ -379,7 +450,7 @@ std::optional<std::int64_t> CSqliteDrawStore::AddNotice(const CNotice& notice)
 
 bool CSqliteDrawStore::RemoveNotice(std::int64_t id)
 {
-    return InWriteTransaction("remove notice", [&](sqlite3* db) {
+    return InSharedWrite("remove notice", [&](sqlite3* db) {
         CSqliteStatement remove(db, "DELETE FROM notices WHERE id = ?");
         remove.Bind(id).Step();
         return sqlite3_changes(db) > 0;
@@ -388,7 +459,7 @@ bool CSqliteDrawStore::RemoveNotice(std::int64_t id)
 
 bool CSqliteDrawStore::FillSample(const std::vector<CStoredDraw>& rows, std::int64_t pool)
 {
-    return InWriteTransaction("sample history", [&](sqlite3* db) {
+    return InSharedWrite("sample history", [&](sqlite3* db) {
         if (countOf(db, "SELECT COUNT(*) FROM draws") > 0)
             return false;
         insertDraws(db, rows, "INSERT");
@@ -400,7 +471,7 @@ bool CSqliteDrawStore::FillSample(const std::vector<CStoredDraw>& rows, std::int
 
 bool CSqliteDrawStore::ExtendSample(const std::vector<CStoredDraw>& rows, std::int64_t pool)
 {
-    return InWriteTransaction("sample history", [&](sqlite3* db) {
+    return InSharedWrite("sample history", [&](sqlite3* db) {
         if (setting(db, "sample") == 0)
             return false;
         insertDraws(db, rows, "INSERT OR IGNORE");
@@ -439,4 +510,25 @@ bool CSqliteDrawStore::NoteSync(std::int64_t time, bool succeeded)
             setSetting(db, "last_sync_success", time);
         return true;
     });
+}
+
+bool CSqliteDrawStore::AddBacktestReport(const std::string& json, std::int64_t publishedAt)
+{
+    return InWriteTransaction("publish backtest", [&](sqlite3* db) {
+        CSqliteStatement insert(db, "INSERT INTO backtest_reports (published_at, report) VALUES (?, ?)");
+        insert.Bind(publishedAt).Bind(json).Step();
+        return true;
+    });
+}
+
+std::optional<std::string> CSqliteDrawStore::LatestBacktestReport()
+{
+    std::string json;
+    const bool ok = InReadTransaction("read", [&](sqlite3* db) {
+        CSqliteStatement latest(db, "SELECT report FROM backtest_reports ORDER BY id DESC LIMIT 1");
+        if (latest.Step())
+            json = latest.Text(0);
+        return true;
+    });
+    return ok ? std::optional<std::string>(std::move(json)) : std::nullopt;
 }

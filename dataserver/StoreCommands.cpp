@@ -1,13 +1,16 @@
 #include "dataserver/StoreCommands.h"
 
+#include "backtest/ReportJson.h"
 #include "core/AsciiText.h"
-
 #include "dataserver/FeedDocument.h"
 #include "dataserver/Freshness.h"
 #include "dataserver/HistoryFiles.h"
 #include "dataserver/HistoryImport.h"
+#include "dataserver/SafeText.h"
 
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -114,8 +117,13 @@ int addNotice(CDrawStore& store, const std::vector<std::string>& a, std::ostream
         err << "add-notice: the message must be UTF-8 text of at most 500 bytes\n";
         return 1;
     }
+    if (hasControlCharacters(notice.msg) || hasBidiControls(notice.msg)) {
+        err << "add-notice: the message must not hold control characters or characters that reorder text\n";
+        return 1;
+    }
     if (!isAcceptableNoticeUrl(notice.url)) {
-        err << "add-notice: the link must be an http or https address without spaces\n";
+        err << "add-notice: the link must be an http or https address with a host, without a user part, "
+               "spaces or control characters\n";
         return 1;
     }
     const std::optional<std::int64_t> id = store.AddNotice(notice);
@@ -150,7 +158,40 @@ int listNotices(CDrawStore& store, std::ostream& out, std::ostream& err)
         return 1;
     }
     for (const CNotice& notice : *notices)
-        out << notice.id << '\t' << notice.build << '\t' << notice.msg << '\t' << notice.url << '\n';
+        out << notice.id << '\t' << notice.build << '\t' << escapeControlCharacters(notice.msg) << '\t'
+            << escapeControlCharacters(notice.url) << '\n';
+    return 0;
+}
+
+// A report holds one value per draw for two charts; a few megabytes at most.
+constexpr std::streamoff maxReportBytes = 16 << 20;
+
+// Stores the report as we write it again, so the page reads back exactly what was checked.
+int publishBacktest(CDrawStore& store, const std::vector<std::string>& a, std::ostream& out, std::ostream& err)
+{
+    if (a.size() != 1) {
+        err << "publish-backtest needs the report FILE.json that quorvel-backtest --json wrote\n";
+        return 2;
+    }
+    std::ifstream in(a[0], std::ios::binary | std::ios::ate);
+    if (!in || in.tellg() > maxReportBytes) {
+        err << "publish-backtest: " << a[0] << (in ? " is too large" : " cannot be read") << "; nothing stored\n";
+        return 1;
+    }
+    in.seekg(0);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string problem;
+    const std::optional<CBacktestReport> report = reportFromJson(text, &problem);
+    if (!report) {
+        err << "publish-backtest: " << a[0] << " is not a backtest report (" << problem << "); nothing stored\n";
+        return 1;
+    }
+    if (!store.AddBacktestReport(reportToJson(*report), static_cast<std::int64_t>(std::time(nullptr)))) {
+        err << "publish-backtest: the database refused the report\n";
+        return 1;
+    }
+    out << "backtest of draws " << report->firstIssue << " to " << report->lastIssue
+        << " published; the server shows it at /backtest.html\n";
     return 0;
 }
 
@@ -194,7 +235,8 @@ int showStatus(CDrawStore& store, const std::vector<std::string>& a, std::int64_
 bool isStoreCommand(const std::string& command)
 {
     for (const char* name :
-         {"import", "add-draw", "set-pool", "add-notice", "remove-notice", "list-notices", "status"})
+         {"import", "add-draw", "set-pool", "add-notice", "remove-notice", "list-notices", "status",
+          "publish-backtest"})
         if (command == name)
             return true;
     return false;
@@ -202,12 +244,16 @@ bool isStoreCommand(const std::string& command)
 
 bool isAcceptableNoticeUrl(const std::string& url)
 {
-    if (url.size() > 1000 || (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0))
+    const std::size_t scheme = url.rfind("http://", 0) == 0 ? 7 : url.rfind("https://", 0) == 0 ? 8 : 0;
+    if (url.size() > 1000 || scheme == 0)
         return false;
     for (char c : url)
-        if (c <= ' ' || c > '~')
+        if (c <= ' ' || c > '~' || c == '\\')
             return false;
-    return true;
+    // The host follows the scheme at once: "https://good.example@evil.example/" goes to
+    // evil.example, whatever the reader sees first.
+    const std::string authority = url.substr(scheme, url.find_first_of("/?#", scheme) - scheme);
+    return !authority.empty() && authority[0] != ':' && authority.find('@') == std::string::npos;
 }
 
 int runStoreCommand(CDrawStore& store, const std::string& command, const std::vector<std::string>& arguments,
@@ -230,6 +276,8 @@ int runStoreCommand(CDrawStore& store, const std::string& command, const std::ve
         return addNotice(store, arguments, out, err);
     if (command == "remove-notice")
         return removeNotice(store, arguments, out, err);
+    if (command == "publish-backtest")
+        return publishBacktest(store, arguments, out, err);
     if (command == "status")
         return showStatus(store, arguments, now, out, err);
     if (!arguments.empty()) {

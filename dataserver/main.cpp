@@ -2,16 +2,19 @@
 // one operator command against the database.
 #include "dataserver/CommandLine.h"
 #include "dataserver/DataService.h"
+#include "dataserver/SocketActivation.h"
 #include "dataserver/SqliteDrawStore.h"
 #include "dataserver/StoreCommands.h"
 #include "dataserver/SyncCommand.h"
 #include "dataserver/SyncScheduler.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -26,6 +29,38 @@ sigset_t stopSignals()
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     return set;
+}
+
+// Raises the limit of open files to its hard limit and keeps the connection limit below it: a
+// server out of descriptors could not open its database or accept even the local program.
+int connectionLimit(int wanted)
+{
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return wanted;
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    getrlimit(RLIMIT_NOFILE, &files);
+    const long room = static_cast<long>(files.rlim_cur) - 64;
+    if (wanted > 0 && wanted <= room)
+        return wanted;
+    const int limit = static_cast<int>(std::max(16L, std::min(room, 1000000L)));
+    std::fprintf(stderr, "quorvel-dataserver: at most %d connections (the limit of open files is %ld)\n",
+                 limit, static_cast<long>(files.rlim_cur));
+    return limit;
+}
+
+CDataServiceOptions serviceOptions(const CCommandLine& line)
+{
+    CDataServiceOptions options;
+    options.http.threads = line.threads;
+    options.http.maxConnections = connectionLimit(line.maxConnections);
+    options.http.connectionsPerAddress = line.connectionsPerAddress;
+    options.http.limitLoopback = line.limitLoopback;
+    options.uploadsPerUidPerMinute = line.uploadsPerUid;
+    options.uploadsPerAddressPerMinute = line.uploadsPerAddress;
+    options.limitLoopbackUploads = line.limitLoopback;
+    return options;
 }
 
 std::int64_t wallClock()
@@ -43,6 +78,23 @@ void logLine(const std::string& text)
     std::fprintf(stderr, "%s %s\n", stamp, text.c_str());
 }
 
+// The socket systemd handed over when it started the server on demand, else one of its own
+// as the command line says: its port, or -1 after saying why not.
+int openSocket(CDataService& service, const CCommandLine& line, const CActivatedSocket& activated)
+{
+    if (activated.fd >= 0) {
+        const int port = service.Adopt(activated.fd);
+        if (port < 0)
+            std::fprintf(stderr, "quorvel-dataserver: cannot serve on the socket handed over\n");
+        return port;
+    }
+    const int port = service.Bind(line.listen, line.port);
+    if (port < 0)
+        std::fprintf(stderr, "quorvel-dataserver: cannot listen on %s port %d\n", line.listen.c_str(),
+                     line.port);
+    return port;
+}
+
 int serve(CDrawStore& store, const CCommandLine& line)
 {
     bool sync = false;
@@ -57,18 +109,27 @@ int serve(CDrawStore& store, const CCommandLine& line)
                              "--source URL once first\n");
         return 2;
     }
-    CDataService service(store, wallClock, line.publicUrl, line.threads);
-    const int port = service.Bind(line.listen, line.port);
-    if (port < 0) {
-        std::fprintf(stderr, "quorvel-dataserver: cannot listen on %s port %d\n", line.listen.c_str(),
-                     line.port);
+    const CActivatedSocket activated = activatedSocket();
+    if (!activated.problem.empty()) {
+        std::fprintf(stderr, "quorvel-dataserver: %s\n", activated.problem.c_str());
         return 1;
     }
+    // Clients reach an activated server at the socket's address, unless told otherwise.
+    const std::string publicUrl =
+        activated.fd >= 0 && !line.publicUrlGiven ? socketBaseUrl(activated.fd) : line.publicUrl;
+    CDataService service(store, wallClock, publicUrl, serviceOptions(line));
+    const int port = openSocket(service, line, activated);
+    if (port < 0)
+        return 1;
     if (!service.PrepareStore()) {
         std::fprintf(stderr, "quorvel-dataserver: the database cannot be read\n");
         return 1;
     }
-    std::fprintf(stderr, "quorvel-dataserver: listening on %s port %d\n", line.listen.c_str(), port);
+    if (activated.fd >= 0)
+        std::fprintf(stderr, "quorvel-dataserver: serving on the socket handed over (%s)\n",
+                     publicUrl.c_str());
+    else
+        std::fprintf(stderr, "quorvel-dataserver: listening on %s port %d\n", line.listen.c_str(), port);
     CInProcessSyncGuard guard;
     CSyncScheduler scheduler(store, guard, wallClock, logLine);
     if (sync)
@@ -121,6 +182,7 @@ int main(int argc, char** argv)
         std::cerr << "quorvel-dataserver: cannot open " << path << ": " << problem << '\n';
         return 1;
     }
+    store->SetRetention({line.predictionsPerUid, std::min(line.predictionsPerUid, 500)});
     if (line.command == "serve")
         return serve(*store, line);
     if (line.command == "sync") {

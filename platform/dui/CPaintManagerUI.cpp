@@ -1,5 +1,6 @@
 #include "platform/dui/CPaintManagerUI.h"
 
+#include "platform/dui/internal/CTextLayoutCache.h"
 #include "platform/dui/internal/PaintManagerState.h"
 
 #include "platform/dui/CControlUI.h"
@@ -236,6 +237,7 @@ void CPaintManagerUI::AddFont(int id, LPCTSTR faceName, int pixelSize, bool bold
     info.bBold = bold;
     m_state->fonts[id] = info;
     m_state->qtFonts.clear(); // the fallback for undeclared numbers may have changed too
+    textLayoutCache().Clear();
 }
 
 TFontInfo CPaintManagerUI::GetFontInfo(int id) const

@@ -1,4 +1,5 @@
 #include "core/AppState.h"
+#include "tests/support/FreshAppState.h"
 #include "tests/support/LocalTimeZone.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +29,7 @@ std::int64_t beijing(int year, int month, int day, int hour, int minute = 0, int
 
 class NextDrawTest : public ::testing::TestWithParam<NextDrawCase> {
 protected:
-    void SetUp() override { AppState = CAppState{}; }
-    void TearDown() override { AppState = CAppState{}; }
+    CFreshAppState fresh;
 };
 
 // The same answer on a machine in Beijing and on machines far from it.
@@ -37,7 +37,7 @@ TEST_P(NextDrawTest, FollowsTheWeekdayRuleInBeijingTime)
 {
     const NextDrawCase& c = GetParam();
     for (const char* machine : {"Asia/Shanghai", "America/Los_Angeles", "Pacific/Kiritimati"}) {
-        AppState = CAppState{};
+        resetAppState();
         AppState.serverTime = beijing(c.year, c.month, c.day, c.hour);
         if (c.newestDraw != 0)
             AppState.draws = {DrawRecord{c.newestDraw, 1, 2, 3, 4, 5, 6, 7}, DrawRecord{c.newestDraw - 1}};
@@ -75,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NextDrawRule, NegativeClockLeavesNextDrawUnchanged)
 {
+    const CFreshAppState fresh;
     CLocalTimeZone zone("Asia/Shanghai");
-    AppState = CAppState{};
     AppState.draws = {DrawRecord{14081}};
     AppState.serverTime = -1;
     computeNextDraw();
@@ -85,26 +85,25 @@ TEST(NextDrawRule, NegativeClockLeavesNextDrawUnchanged)
     AppState.nextDraw = 14050;
     computeNextDraw();
     EXPECT_EQ(AppState.nextDraw, 14050);
-    AppState = CAppState{};
 }
 
 TEST(NextDrawRule, AnIssueAtTheEndOfTheRangeHasNoSuccessor)
 {
+    const CFreshAppState fresh;
     CLocalTimeZone zone("Asia/Shanghai");
-    AppState = CAppState{};
     AppState.draws = {DrawRecord{std::numeric_limits<std::int32_t>::max()}};
     AppState.serverTime = CLocalTimeZone::At(2014, 7, 17); // Thursday, a draw day
     computeNextDraw();
     EXPECT_EQ(AppState.nextDraw, 0);
-    AppState = CAppState{};
 }
 
 // 2014-12-31 20:00 UTC is already Thursday 1 January 2015 in Beijing, the year's first draw day,
 // while a machine in UTC (or further west) is still in 2014.
 TEST(NextDrawRule, UsesBeijingTimeNotTheMachinesZone)
 {
+    const CFreshAppState fresh;
     for (const char* machine : {"UTC", "America/Los_Angeles", "Asia/Shanghai"}) {
-        AppState = CAppState{};
+        resetAppState();
         AppState.draws = {DrawRecord{14153}};
         AppState.serverTime = beijing(2015, 1, 1, 4);
         CLocalTimeZone zone(machine);
@@ -118,15 +117,14 @@ TEST(NextDrawRule, UsesBeijingTimeNotTheMachinesZone)
         computeNextDraw();
         EXPECT_EQ(AppState.nextDraw, 14153) << machine;
     }
-    AppState = CAppState{};
 }
 
 // The program left running: each time the clock passes a draw time the next draw moves on, by
 // the same rule, across the turn of the year too. The clock is the main window's tick.
 TEST(NextDrawRule, MovesOnWhenTheClockPassesADrawTime)
 {
+    const CFreshAppState fresh;
     CLocalTimeZone zone("America/Los_Angeles");
-    AppState = CAppState{};
     AppState.draws = {DrawRecord{17153}};
     AppState.serverTime = beijing(2017, 12, 28, 21, 29, 58); // Thursday
     computeNextDraw();
@@ -149,18 +147,16 @@ TEST(NextDrawRule, MovesOnWhenTheClockPassesADrawTime)
             tickServerClock();
         EXPECT_EQ(AppState.nextDraw, step.nextDraw) << "at " << AppState.serverTime;
     }
-    AppState = CAppState{};
 }
 
 TEST(NextDrawRule, TheClockStopsAtTheEndOfItsRange)
 {
-    AppState = CAppState{};
+    const CFreshAppState fresh;
     AppState.nextDraw = 14082;
     AppState.serverTime = std::numeric_limits<std::int64_t>::max();
     tickServerClock();
     EXPECT_EQ(AppState.serverTime, std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(AppState.nextDraw, 14082);
-    AppState = CAppState{};
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "server/PredictionOutbox.h"
 #include "server/PredictionUpload.h"
 #include "server/ServerAddress.h"
+#include "tests/support/FreshAppState.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/PrivateStateHome.h"
 
@@ -137,21 +138,17 @@ class DataServerOutbox : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AppState = CAppState{};
         uid = installation;
         server.Start();
     }
-    void TearDown() override
-    {
-        setDataServerBaseUrl(server.WideBaseUrl());
-        AppState = CAppState{};
-    }
+    void TearDown() override { setDataServerBaseUrl(server.WideBaseUrl()); }
     std::vector<PredictionRecord> Stored()
     {
         const std::optional<CFeedSnapshot> feed = server.Store().ReadFeed(installation, 0);
         return feed ? feed->predictions : std::vector<PredictionRecord>{};
     }
 
+    CFreshAppState fresh;
     CPrivateStateHome state;
     CTestDataServer server;
 };

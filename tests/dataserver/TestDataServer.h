@@ -10,9 +10,11 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 // A clock the test moves by hand; starts at the real time.
 class CTestClock {
@@ -28,9 +30,18 @@ private:
     std::atomic<std::int64_t> now{static_cast<std::int64_t>(std::time(nullptr))};
 };
 
+// The server's own limits, but no per-uid upload limit: tests post many uploads under one uid.
+inline CDataServiceOptions testServiceOptions()
+{
+    CDataServiceOptions options;
+    options.http.threads = 4;
+    options.uploadsPerUidPerMinute = 0;
+    return options;
+}
+
 class CTestDataServer {
 public:
-    explicit CTestDataServer(CDataService::Clock clock = nullptr)
+    explicit CTestDataServer(CDataService::Clock clock = nullptr, CDataServiceOptions options = testServiceOptions())
     {
         CLocalHttpServer::ClearProxyVariables();
         std::string problem;
@@ -39,7 +50,7 @@ public:
             throw std::runtime_error("cannot open the test database: " + problem);
         if (!clock)
             clock = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
-        service = std::make_unique<CDataService>(*store, std::move(clock), "http://127.0.0.1", 16);
+        service = std::make_unique<CDataService>(*store, std::move(clock), "http://127.0.0.1", options);
         service->SetLogging(false);
     }
     ~CTestDataServer() { Stop(); }
@@ -61,6 +72,21 @@ public:
             thread.join();
     }
 
+    // From now on log lines are kept instead of written; Log() gives them so far.
+    void CaptureLog()
+    {
+        service->SetLogSink([this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(logMutex);
+            log.push_back(line);
+        });
+        service->SetLogging(true);
+    }
+    std::vector<std::string> Log()
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        return log;
+    }
+
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
     std::wstring WideBaseUrl() const { return L"http://127.0.0.1:" + std::to_wstring(port); }
     int Port() const { return port; }
@@ -74,4 +100,6 @@ private:
     std::unique_ptr<CDataService> service;
     std::thread thread;
     int port = 0;
+    std::mutex logMutex;
+    std::vector<std::string> log;
 };

@@ -5,6 +5,7 @@
 #include "dataserver/UploadForm.h"
 #include "server/PredictionUpload.h"
 #include "server/ServerAddress.h"
+#include "tests/support/FreshAppState.h"
 #include "tests/support/PrivateStateHome.h"
 
 #include <gtest/gtest.h>
@@ -36,11 +37,10 @@ protected:
     CPrivateStateHome stateHome; // an empty outbox of its own
     void SetUp() override
     {
-        AppState = CAppState{};
         server.Start();
         setDataServerBaseUrl(server.WideBaseUrl());
     }
-    void TearDown() override { AppState = CAppState{}; }
+    CFreshAppState fresh;
 
     int Post(const std::string& body, const char* type = "application/x-www-form-urlencoded")
     {

@@ -20,7 +20,6 @@
 namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
-using frames_test::CChildProcess;
 
 // Where the notice line's text is painted (its button, in client coordinates) and its colour.
 constexpr int kNoticeLeft = 336, kNoticeTop = 481, kNoticeRight = 696, kNoticeBottom = 513;

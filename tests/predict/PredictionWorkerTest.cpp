@@ -6,6 +6,7 @@
 #include "core/AppState.h"
 #include "predict/PredictionRecords.h"
 #include "server/ServerAddress.h"
+#include "tests/support/FreshAppState.h"
 #include "tests/support/PrivateStateHome.h"
 
 #include <gtest/gtest.h>
@@ -192,7 +193,7 @@ protected:
     {
         ASSERT_TRUE(eventually([] { return liveWorkerCount() == 0; }));
         stateHome.emplace(); // no worker of an earlier test reads the environment now
-        AppState = CAppState{};
+        resetAppState();
         AppState.draws = generatedDrawHistory(predictor::drawsPerPass, 77);
         AppState.nextDraw = nextDraw;
         uid = -12345;
@@ -211,7 +212,7 @@ protected:
         setPassScorer(nullptr);
         setRecordListener(nullptr);
         setPassThreadsAllowed(-1);
-        AppState = CAppState{};
+        resetAppState();
         uid = 0;
     }
 
