@@ -94,6 +94,7 @@ CCommandLine parseCommandLine(int argc, const char* const* argv)
             line.database = value;
         } else if (optionValue("--public-url", argc, argv, i, value, line.error)) {
             line.publicUrl = value;
+            line.publicUrlGiven = true;
         } else if (optionValue("--threads", argc, argv, i, value, line.error)) {
             if (line.error.empty() && !parseNumber(value, 1, 1024, line.threads))
                 line.error = "--threads needs a number from 1 to 1024";
@@ -174,6 +175,8 @@ Options:
   -h, --help           show this help
 
 The server logs one line per request to standard error and stops on SIGINT or SIGTERM.
+Started by systemd with a listening socket (quorvel-dataserver.socket), it serves on that
+socket and --listen and --port do not apply.
 )";
 }
 

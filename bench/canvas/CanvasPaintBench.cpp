@@ -295,8 +295,9 @@ double microsecondsPerPaint(int paints, Paint paint)
 }
 
 // Rounds that alternate a batch of full canvas paints and a batch of plain QPainter paints.
-void compareWithPlainQPainter(int rounds, int paintsPerBatch)
+void compareWithPlainQPainter(int rounds, int paintsPerBatch, bool keptLayouts)
 {
+    CRenderEngine::SetTextCacheEnabled(keptLayouts);
     sampleStateWithMouseOverACell();
     const CPaintContent content = contentOfOnePaint();
     CTarget target;
@@ -317,13 +318,15 @@ void compareWithPlainQPainter(int rounds, int paintsPerBatch)
         ratios.push_back(a / b);
     }
     const CSpread o = spreadOf(ours), p = spreadOf(plain), q = spreadOf(ratios);
-    std::printf("\nfull paint against a plain QPainter drawing the same %zu fills, %zu lines and %zu texts\n"
-                "(%d interleaved rounds of %d paints each)\n",
-                content.fills.size(), content.lines.size(), content.texts.size(), rounds, paintsPerBatch);
+    std::printf("\nfull paint %s against a plain QPainter drawing the same %zu fills, %zu lines and %zu "
+                "texts\n(%d interleaved rounds of %d paints each)\n",
+                keptLayouts ? "with kept text layouts" : "laying every text out afresh", content.fills.size(),
+                content.lines.size(), content.texts.size(), rounds, paintsPerBatch);
     std::printf("  full canvas paint   median %8.1f us  (%.1f .. %.1f)\n", o.median, o.low, o.high);
     std::printf("  plain QPainter      median %8.1f us  (%.1f .. %.1f)\n", p.median, p.low, p.high);
-    std::printf("  ratio               median %8.3f     (%.3f .. %.3f)   goal <= 0.5\n", q.median, q.low,
-                q.high);
+    std::printf("  ratio               median %8.3f     (%.3f .. %.3f)%s\n", q.median, q.low, q.high,
+                keptLayouts ? "   goal <= 0.5" : "");
+    CRenderEngine::SetTextCacheEnabled(true);
 }
 
 } // namespace
@@ -334,6 +337,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    compareWithPlainQPainter(15, 20);
+    compareWithPlainQPainter(15, 20, true);
+    compareWithPlainQPainter(15, 20, false); // the paint as it was before texts were kept
     return 0;
 }

@@ -9,12 +9,10 @@
 #include "canvas/TrendChartGeometry.h"
 #include "core/AppState.h"
 #include "core/InstallationId.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/LocalHttpServer.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -41,23 +39,6 @@ int redTextPixels(const e2e::CShot& shot, int left, int top, int right, int bott
         }
     }
     return count;
-}
-
-// A port nobody listens on: bound to find a free one, then closed again.
-int freeClosedPort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    close(s);
-    return port;
 }
 
 class ProgramEndToEnd : public ::testing::Test {
