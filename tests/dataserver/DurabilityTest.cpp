@@ -4,7 +4,7 @@
 #include "RawHttp.h"
 
 #include "dataserver/SqliteDrawStore.h"
-#include "tests/frames/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/support/TempFolder.h"
 
@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 const std::string program = QUORVEL_BIN_DIR "/quorvel-dataserver";
 
 // The port a freshly started server says it listens on; 0 when it does not say so in time.
-int listeningPort(frames_test::CChildProcess& server)
+int listeningPort(CChildProcess& server)
 {
     const std::string marker = "listening on 127.0.0.1 port ";
     if (!server.WaitForError(marker, 60s))
@@ -120,7 +120,7 @@ TEST(Durability, EveryOkSurvivesAKillDuringConcurrentUploads)
     constexpr int rounds = 3, writers = 8;
     std::vector<CAcknowledged> all;
     for (int round = 0; round < rounds; ++round) {
-        frames_test::CChildProcess server(
+        CChildProcess server(
             {program, "--database", database, "--port", "0", "--uploads-per-uid", "0"});
         ASSERT_TRUE(server.Started());
         const int port = listeningPort(server);
