@@ -3,9 +3,19 @@
 #include "predict/LibraryRandom.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 
 namespace {
+
+struct NetworkDeleter {
+    void operator()(fann* ann) const { fann_destroy(ann); }
+};
+struct TrainingDataDeleter {
+    void operator()(fann_train_data* data) const { fann_destroy_train(data); }
+};
+using NetworkHolder = std::unique_ptr<fann, NetworkDeleter>;
+using TrainingDataHolder = std::unique_ptr<fann_train_data, TrainingDataDeleter>;
 
 constexpr unsigned int layerCount = 3;
 constexpr fann_type steepness = 1.0f;
@@ -93,20 +103,17 @@ std::optional<DrawScores> scoreNextDraw(const std::vector<DrawRecord>& draws, CP
 
     // From the creation's reseed to the last initial weight, rand() belongs to this pass.
     std::unique_lock<std::mutex> randomState = lockLibraryRandom();
-    fann* ann = fann_create_standard(layerCount, predictor::patternSize, predictor::patternSize,
-                                     predictor::patternSize);
+    // Declared in this order, the training set goes before the network, as the library's
+    // examples free them.
+    const NetworkHolder ann(fann_create_standard(layerCount, predictor::patternSize, predictor::patternSize,
+                                                 predictor::patternSize));
     if (!ann)
         return std::nullopt;
-    fann_train_data* data =
-        fann_create_train(predictor::pairCount, predictor::patternSize, predictor::patternSize);
-    if (!data) {
-        fann_destroy(ann);
+    const TrainingDataHolder data(
+        fann_create_train(predictor::pairCount, predictor::patternSize, predictor::patternSize));
+    if (!data)
         return std::nullopt;
-    }
-    prepare(ann, data, draws);
+    prepare(ann.get(), data.get(), draws);
     randomState.unlock();
-    const DrawScores scores = trainAndRun(ann, data, draws, stats);
-    fann_destroy_train(data);
-    fann_destroy(ann);
-    return scores;
+    return trainAndRun(ann.get(), data.get(), draws, stats);
 }

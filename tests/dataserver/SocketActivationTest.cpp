@@ -2,7 +2,7 @@
 // and the real server started on demand by systemd-socket-activate on the first connection.
 #include "dataserver/SocketActivation.h"
 
-#include "tests/frames/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/TempFolder.h"
 
@@ -18,7 +18,6 @@
 
 namespace {
 using namespace std::chrono_literals;
-using frames_test::CChildProcess;
 
 const char* const kActivate = "/usr/bin/systemd-socket-activate";
 

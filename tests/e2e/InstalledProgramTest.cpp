@@ -18,7 +18,6 @@
 namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
-using frames_test::CChildProcess;
 namespace fs = std::filesystem;
 
 const std::string kAppId = QUORVEL_APP_ID;
