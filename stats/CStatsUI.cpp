@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "platform/dui/CRenderEngine.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/ScopedGdiObject.h"
 #include "stats/StatsLayout.h"
 #include "stats/StatsText.h"
 
@@ -28,20 +29,6 @@ void line(HDC dc, int x0, int y0, int x1, int y1)
     MoveToEx(dc, x0, y0, nullptr);
     LineTo(dc, x1, y1);
 }
-
-// A pen or brush made for one step and released when the step ends.
-class CGdiObject {
-public:
-    explicit CGdiObject(HGDIOBJ object) : handle(object) {}
-    ~CGdiObject() { DeleteObject(handle); }
-    CGdiObject(const CGdiObject&) = delete;
-    CGdiObject& operator=(const CGdiObject&) = delete;
-    HBRUSH Brush() const { return static_cast<HBRUSH>(handle); }
-    HGDIOBJ Get() const { return handle; }
-
-private:
-    HGDIOBJ handle;
-};
 
 template <typename Numbers>
 int largestOf(const Numbers& numbers, int CNumberFigures::*field)
@@ -106,8 +93,8 @@ void CStatsUI::BeginBuffer()
                                        controlRect.bottom - controlRect.top);
     SelectObject(memDC, memBitmap);
     const RECT all{0, 0, controlRect.right - controlRect.left, controlRect.bottom - controlRect.top};
-    CGdiObject background(CreateSolidBrush(gdiColour(GetBkColor())));
-    FillRect(memDC, &all, background.Brush());
+    CScopedBrush background(CreateSolidBrush(gdiColour(GetBkColor())));
+    FillRect(memDC, &all, background);
 }
 
 void CStatsUI::EndBuffer()
@@ -134,18 +121,18 @@ void CStatsUI::PaintNoData()
 // Grid lines and numbers at each step of the scale, the axis on the left and the base line.
 void CStatsUI::PaintScale(const CChartFrame& chart, int top)
 {
-    CGdiObject grid(CreatePen(PS_SOLID, 1, statsPalette::gridPen));
-    CGdiObject axis(CreatePen(PS_SOLID, 1, statsPalette::axisPen));
-    HGDIOBJ previous = SelectObject(memDC, grid.Get());
+    CScopedPen grid(CreatePen(PS_SOLID, 1, statsPalette::gridPen));
+    CScopedPen axis(CreatePen(PS_SOLID, 1, statsPalette::axisPen));
+    HGDIOBJ previous = SelectObject(memDC, grid);
     const int step = axisStep(top);
     for (int v = 0; v <= top; v += step) {
         const int row = valueRow(chart, v, top);
-        SelectObject(memDC, v == 0 ? axis.Get() : grid.Get());
+        SelectObject(memDC, v == 0 ? axis : grid);
         line(memDC, chart.plot.left - 4, row, chart.plot.right, row);
         Text({0, row - 8, scaleRight, row + 8}, std::to_wstring(v), statsPalette::scaleText, smallFont,
              statsFormat::right);
     }
-    SelectObject(memDC, axis.Get());
+    SelectObject(memDC, axis);
     line(memDC, chart.plot.left, chart.plot.top, chart.plot.left, chart.plot.bottom + 1);
     SelectObject(memDC, previous);
 }
@@ -173,20 +160,20 @@ void CStatsUI::PaintFrequencyChart()
             const CStatsRect slot = slotOf(chart, red, f.number);
             const RECT bar{slot.left + barInset, valueRow(chart, f.count, top), slot.right - barInset,
                            chart.plot.bottom};
-            CGdiObject brush(CreateSolidBrush(barColour(f, red)));
-            FillRect(memDC, &bar, brush.Brush());
+            CScopedBrush brush(CreateSolidBrush(barColour(f, red)));
+            FillRect(memDC, &bar, brush);
             // A mark under the axis as well: a cold number may have no bar at all.
             const RECT mark{bar.left, chart.markTop, bar.right, chart.labelTop};
             if (f.heat != EHeat::usual)
-                FillRect(memDC, &mark, brush.Brush());
+                FillRect(memDC, &mark, brush);
         }
     };
     bars(figures.reds, true);
     bars(figures.blues, false);
 
     // The chance lines run across their bars, over them.
-    CGdiObject pen(CreatePen(PS_SOLID, 1, statsPalette::chancePen));
-    HGDIOBJ previous = SelectObject(memDC, pen.Get());
+    CScopedPen pen(CreatePen(PS_SOLID, 1, statsPalette::chancePen));
+    HGDIOBJ previous = SelectObject(memDC, pen);
     const int redRow = valueRow(chart, figures.red.mean, top);
     const int blueRow = valueRow(chart, figures.blue.mean, top);
     line(memDC, slotOf(chart, true, 1).left, redRow, slotOf(chart, true, lottery::redMax).right, redRow);
@@ -202,16 +189,16 @@ void CStatsUI::PaintAbsenceChart()
                                      largestOf(figures.blues, &CNumberFigures::longestAbsence)));
     Text(chart.title, statsText::absenceTitle, statsPalette::titleText, textFont, statsFormat::left);
     PaintScale(chart, top);
-    CGdiObject redBrush(CreateSolidBrush(statsPalette::redBar));
-    CGdiObject blueBrush(CreateSolidBrush(statsPalette::blueBar));
-    CGdiObject pen(CreatePen(PS_SOLID, 1, statsPalette::longestPen));
-    HGDIOBJ previous = SelectObject(memDC, pen.Get());
+    CScopedBrush redBrush(CreateSolidBrush(statsPalette::redBar));
+    CScopedBrush blueBrush(CreateSolidBrush(statsPalette::blueBar));
+    CScopedPen pen(CreatePen(PS_SOLID, 1, statsPalette::longestPen));
+    HGDIOBJ previous = SelectObject(memDC, pen);
     auto bars = [&](const auto& numbers, bool red) {
         for (const CNumberFigures& f : numbers) {
             const CStatsRect slot = slotOf(chart, red, f.number);
             const RECT bar{slot.left + barInset, valueRow(chart, f.absence, top), slot.right - barInset,
                            chart.plot.bottom};
-            FillRect(memDC, &bar, red ? redBrush.Brush() : blueBrush.Brush());
+            FillRect(memDC, &bar, red ? redBrush : blueBrush);
             const int longest = valueRow(chart, f.longestAbsence, top);
             line(memDC, slot.left + 1, longest, slot.right - 1, longest);
         }
@@ -246,8 +233,8 @@ void CStatsUI::PaintTip()
     const int topEdge = std::max(0, std::min(y + 16, height - tipHeight));
     const CStatsRect box{left, topEdge, left + tipWidth, topEdge + tipHeight};
     const RECT rect = toRect(box);
-    CGdiObject white(CreateSolidBrush(statsPalette::tipBrush));
-    FillRect(memDC, &rect, white.Brush());
+    CScopedBrush white(CreateSolidBrush(statsPalette::tipBrush));
+    FillRect(memDC, &rect, white);
     Text(box, statsText::tip(figures, hit->red, hit->number), statsPalette::tipText, smallFont,
          statsFormat::centre);
 }

@@ -5,6 +5,7 @@
 #include "platform/win/Gdi.h"
 #include "stats/CStatsUI.h"
 #include "stats/StatsLayout.h"
+#include "tests/support/FreshAppState.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,6 @@ class StatsPaint : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AppState = CAppState{};
         manager.AddFont(0, L"WenQuanYi Micro Hei", 12, false);
         manager.AddFont(2, L"WenQuanYi Micro Hei", 9, false);
         stats = std::make_unique<CStatsUI>();
@@ -58,7 +58,6 @@ protected:
     {
         DeleteDC(targetDC);
         DeleteObject(target);
-        AppState = CAppState{};
     }
 
     void Paint() { stats->DoPaint(targetDC, stats->GetPos()); }
@@ -85,6 +84,7 @@ protected:
     }
     static RECT Rect(const CStatsRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
+    CFreshAppState freshState;
     CPaintManagerUI manager;
     std::unique_ptr<CStatsUI> stats;
     HDC targetDC = nullptr;
