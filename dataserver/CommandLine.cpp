@@ -149,6 +149,8 @@ Commands:
   list-notices                   list the notices with their ids
   status [--check]               show what the database holds and how fresh it is; with
                                  --check the exit status is 1 when the data is overdue
+  publish-backtest FILE.json     publish a report of quorvel-backtest --json at /backtest.html
+                                 (a file that is not a valid report is refused)
 
 Options:
   --listen ADDRESS     address to listen on (default 127.0.0.1)

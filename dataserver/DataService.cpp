@@ -1,7 +1,9 @@
 #include "dataserver/DataService.h"
 
+#include "backtest/ReportJson.h"
 #include "core/AsciiText.h"
 #include "core/LotteryRules.h"
+#include "dataserver/BacktestPage.h"
 #include "dataserver/FeedDocument.h"
 #include "dataserver/MemoryRateLimiter.h"
 #include "dataserver/Pages.h"
@@ -9,6 +11,7 @@
 #include "dataserver/UploadForm.h"
 #include "dataserver/UploadWindow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -40,6 +43,13 @@ bool isFormContentType(std::string type)
     return asciiLower(type) == "application/x-www-form-urlencoded";
 }
 
+// No request of ours has a body longer than an upload's.
+CHttpEngineOptions bodyLimited(CHttpEngineOptions http)
+{
+    http.maxBodyBytes = std::min(http.maxBodyBytes, maxUploadBodyBytes);
+    return http;
+}
+
 std::unique_ptr<CRateLimiter> limiterFor(int perMinute)
 {
     return perMinute > 0 ? std::make_unique<CMemoryRateLimiter>(perMinute) : nullptr;
@@ -59,7 +69,7 @@ CDataService::CDataService(CDrawStore& store, Clock clock, std::string publicBas
               extra.push_back(sampleNotice(this->publicBaseUrl + "/"));
           return renderSharedFeed(*feed, extra);
       }),
-      engine(options.http,
+      engine(bodyLimited(options.http),
              [this](const CHttpRequest& request, CHttpResponse& response) { Route(request, response); }),
       uidLimiter(limiterFor(options.uploadsPerUidPerMinute)),
       addressLimiter(limiterFor(options.uploadsPerAddressPerMinute))
@@ -112,6 +122,8 @@ void CDataService::Route(const CHttpRequest& request, CHttpResponse& response)
         response.Set(200, donationPage(), htmlText);
     else if (get && path == "/")
         Status(response);
+    else if (get && path == "/backtest.html")
+        Backtest(response);
     else if (!get && request.method != "POST")
         response.Set(405, "method not allowed\n");
     else
@@ -213,6 +225,15 @@ void CDataService::Status(CHttpResponse& response)
     if (!status)
         return response.Set(500, "database unavailable\n");
     response.Set(200, statusPage(*status, clock()), htmlText);
+}
+
+void CDataService::Backtest(CHttpResponse& response)
+{
+    const std::optional<std::string> json = store.LatestBacktestReport();
+    if (!json)
+        return response.Set(500, "database unavailable\n");
+    // Stored only after it was checked; a report that no longer reads shows as none.
+    response.Set(200, backtestPage(json->empty() ? std::nullopt : reportFromJson(*json)), htmlText);
 }
 
 int CDataService::Bind(const std::string& host, int port)

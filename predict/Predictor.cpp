@@ -3,6 +3,7 @@
 #include "predict/LibraryRandom.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -47,11 +48,15 @@ void applySettings(fann* ann)
     fann_set_training_algorithm(ann, FANN_TRAIN_RPROP);
 }
 
-// The pass up to its initial weights; the caller holds the library's random state.
-void prepare(fann* ann, fann_train_data* data, const std::vector<DrawRecord>& draws)
+// The pass up to its initial weights; the caller holds the library's random state. A seed
+// replaces the creation's reseed, so the weights depend on it alone.
+void prepare(fann* ann, fann_train_data* data, const std::vector<DrawRecord>& draws,
+             std::optional<unsigned int> seed)
 {
     fillTrainingPairs(*data, draws);
     applySettings(ann);
+    if (seed)
+        std::srand(*seed);
     fann_init_weights(ann, data);
 }
 
@@ -95,7 +100,8 @@ void fillTrainingPairs(fann_train_data& data, const std::vector<DrawRecord>& dra
     }
 }
 
-std::optional<DrawScores> scoreNextDraw(const std::vector<DrawRecord>& draws, CPassStats* stats)
+std::optional<DrawScores> scoreNextDraw(const std::vector<DrawRecord>& draws, CPassStats* stats,
+                                        std::optional<unsigned int> seed)
 {
     if (draws.size() < predictor::drawsPerPass)
         return std::nullopt;
@@ -113,7 +119,7 @@ std::optional<DrawScores> scoreNextDraw(const std::vector<DrawRecord>& draws, CP
         fann_create_train(predictor::pairCount, predictor::patternSize, predictor::patternSize));
     if (!data)
         return std::nullopt;
-    prepare(ann.get(), data.get(), draws);
+    prepare(ann.get(), data.get(), draws, seed);
     randomState.unlock();
     return trainAndRun(ann.get(), data.get(), draws, stats);
 }
