@@ -61,6 +61,9 @@ CCommandLine parseCommandLine(int argc, const char* const* argv)
         } else if (optionValue("--threads", argc, argv, i, value, line.error)) {
             if (line.error.empty() && !parseNumber(value, 1, 1024, line.threads))
                 line.error = "--threads needs a number from 1 to 1024";
+        } else if (optionValue("--db-connections", argc, argv, i, value, line.error)) {
+            if (line.error.empty() && !parseNumber(value, 1, 1000, line.connections))
+                line.error = "--db-connections needs a number from 1 to 1000";
         } else if (argument == "--") {
             commandSeen = true;
         } else if (argument.rfind("-", 0) == 0 && argument.size() > 1 && !commandSeen) {
@@ -102,12 +105,17 @@ Commands:
   remove-notice ID               remove a notice
   list-notices                   list the notices with their ids
   status                         show what the database holds
+  migrate SQLITE-FILE            copy a SQLite database into the PostgreSQL database named by
+                                 --database; running it again changes nothing
 
 Options:
   --listen ADDRESS     address to listen on (default 127.0.0.1)
   --port PORT          port to listen on (default 8614; 0 picks a free one)
-  --database FILE      database file (default $XDG_DATA_HOME/quorvel/dataserver.sqlite3,
-                       else ~/.local/share/quorvel/dataserver.sqlite3)
+  --database FILE|URI  SQLite database file (default $XDG_DATA_HOME/quorvel/dataserver.sqlite3,
+                       else ~/.local/share/quorvel/dataserver.sqlite3), or a PostgreSQL
+                       database: postgresql://USER@HOST:PORT/DB; the password may come from
+                       PGPASSWORD or ~/.pgpass (PGPASSFILE) instead of the address
+  --db-connections N   PostgreSQL connections this process opens at most (default 16)
   --public-url URL     how clients reach this server, for links in notices
                        (default http://ADDRESS:PORT)
   --threads N          connections served at once (default 64)

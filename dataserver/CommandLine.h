@@ -11,6 +11,7 @@ struct CCommandLine {
     std::string database;  // empty: the default place
     std::string publicUrl; // empty: http://<listen>:<port>
     int threads = 64;
+    int connections = 16;  // database connections per process (PostgreSQL)
     std::string command = "serve";
     std::vector<std::string> arguments;
     bool help = false;

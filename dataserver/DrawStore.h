@@ -1,5 +1,6 @@
 // Where the data server keeps its draws, prize pool, uploaded predictions and notices. One small
-// interface so that another database can stand behind it; CSqliteDrawStore is the one we ship.
+// interface with two databases behind it: CSqliteDrawStore (one machine, the default) and
+// CPostgresDrawStore (any number of server instances over one shared database).
 #pragma once
 
 #include "core/Records.h"
@@ -54,6 +55,24 @@ struct CFeedSnapshot {
     bool sample = false;
 };
 
+// One stored prediction as a copy of the whole store carries it.
+struct CStoredPrediction {
+    std::int64_t id = 0;
+    std::int32_t uid = 0;
+    PredictionRecord record{}; // predict day, draw, six reds, blue
+    std::int64_t receivedAt = 0;
+};
+
+// Everything a store holds, for a copy into another one.
+struct CStoreContent {
+    std::vector<CStoredDraw> draws; // by issue
+    std::vector<CStoredPrediction> predictions; // by id
+    std::vector<CNotice> notices;               // by id
+    std::int64_t prizePool = 0;
+    std::int32_t prizePoolDay = 0;
+    bool sample = false;
+};
+
 struct CStoreStatus {
     std::int64_t draws = 0;
     std::int64_t predictions = 0;
@@ -91,4 +110,7 @@ public:
     // only while it is sample data. Both answer false when they did nothing.
     virtual bool FillSample(const std::vector<CStoredDraw>& rows, std::int64_t pool) = 0;
     virtual bool ExtendSample(const std::vector<CStoredDraw>& rows, std::int64_t pool) = 0;
+
+    // Everything stored, in one consistent snapshot.
+    virtual std::optional<CStoreContent> ReadAll() = 0;
 };

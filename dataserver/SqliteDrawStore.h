@@ -29,6 +29,7 @@ public:
     bool RemoveNotice(std::int64_t id) override;
     bool FillSample(const std::vector<CStoredDraw>& rows, std::int64_t pool) override;
     bool ExtendSample(const std::vector<CStoredDraw>& rows, std::int64_t pool) override;
+    std::optional<CStoreContent> ReadAll() override;
 
 private:
     class CLease;

@@ -1,0 +1,16 @@
+// Opens the store the command line names: a SQLite file (the default place when none is
+// given) or a PostgreSQL database by its connection URI.
+#pragma once
+
+#include "dataserver/CommandLine.h"
+#include "dataserver/DrawStore.h"
+
+#include <memory>
+#include <string>
+
+// Nothing when the value is refused or the database cannot be opened; `problem` then says why
+// and names the database as displayedDatabaseAddress shows it (never with its password).
+std::unique_ptr<CDrawStore> openDrawStore(const CCommandLine& line, std::string* problem);
+
+// The database the command line names, as it may be shown.
+std::string shownDatabase(const CCommandLine& line);
