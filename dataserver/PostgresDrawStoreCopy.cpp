@@ -157,7 +157,8 @@ std::optional<CCopyReport> CPostgresDrawStore::CopyIn(const CStoreContent& conte
         for (const char* table : {"predictions", "notices"})
             conn.Run(
                 "SELECT setval(s, m) FROM (SELECT pg_get_serial_sequence($1, 'id') AS s, MAX(id) AS m FROM " +
-                    std::string(table) + ") AS newest WHERE m IS NOT NULL AND m >= nextval(s)",
+                    std::string(table) +
+                    ") AS newest WHERE m > COALESCE(pg_sequence_last_value(s::regclass), 0)",
                 CPgParams().Add(table));
         return true;
     });

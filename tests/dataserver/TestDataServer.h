@@ -74,7 +74,7 @@ public:
         if (kind == StoreKind::postgres && !CLocalPostgres::Available())
             kind = StoreKind::sqlite;
         database = other                         ? other->database
-                   : kind == StoreKind::postgres ? CLocalPostgres::Shared().NewDatabase()
+                   : kind == StoreKind::postgres ? CLocalPostgres::Shared().Uri(CLocalPostgres::Shared().NewDatabase())
                                                  : folder.File("data.sqlite3");
         std::string problem;
         if (kind == StoreKind::postgres)

@@ -40,13 +40,14 @@ public:
         return server;
     }
 
-    // A new, empty database; its connection URI over the unix socket.
+    // A new, empty database; its name.
     std::string NewDatabase()
     {
         const std::string name = "test" + std::to_string(++databases);
         Admin("CREATE DATABASE " + name);
-        return Uri(name);
+        return name;
     }
+    // The connection URI of a database over the unix socket.
     std::string Uri(const std::string& database) const
     {
         return "postgresql://" + std::string(user) + "@:" + std::to_string(port) + "/" + database +
