@@ -63,11 +63,20 @@ struct CStoredPrediction {
     std::int64_t receivedAt = 0;
 };
 
+// The key of one upload already stored (a repeat of it is stored no more).
+struct CStoredUpload {
+    std::int32_t uid = 0;
+    std::int32_t day = 0;
+    std::int32_t draw = 0;
+    std::string exports; // as uploadEntriesText writes them
+};
+
 // Everything a store holds, for a copy into another one.
 struct CStoreContent {
     std::vector<CStoredDraw> draws; // by issue
     std::vector<CStoredPrediction> predictions; // by id
     std::vector<CNotice> notices;               // by id
+    std::vector<CStoredUpload> uploads;
     std::int64_t prizePool = 0;
     std::int32_t prizePoolDay = 0;
     bool sample = false;

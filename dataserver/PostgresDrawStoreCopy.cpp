@@ -81,6 +81,28 @@ bool copyNotices(CPgConnection& conn, const std::vector<CNotice>& notices, CCopy
     return true;
 }
 
+// The keys of the uploads stored, so that a repeat sent after the copy is still known.
+void copyUploads(CPgConnection& conn, const std::vector<CStoredUpload>& uploads)
+{
+    for (std::size_t start = 0; start < uploads.size(); start += rowsPerStatement) {
+        CIntArray uid, day, draw;
+        std::string exports = "{";
+        for (std::size_t i = start; i < uploads.size() && i < start + rowsPerStatement; ++i) {
+            uid.Add(uploads[i].uid);
+            day.Add(uploads[i].day);
+            draw.Add(uploads[i].draw);
+            exports += (exports.size() > 1 ? ",\"" : "\"");
+            for (char c : uploads[i].exports)
+                exports += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+            exports += '"';
+        }
+        conn.Run("INSERT INTO uploads (uid, predict_day, draw, exports) SELECT * FROM unnest($1::int[], "
+                 "$2::int[], "
+                 "$3::int[], $4::text[]) ON CONFLICT DO NOTHING",
+                 CPgParams().Add(uid.Literal()).Add(day.Literal()).Add(draw.Literal()).Add(exports + "}"));
+    }
+}
+
 void copyDraws(CPgConnection& conn, const CStoreContent& content, CCopyReport& report)
 {
     if (content.sample) {
@@ -132,6 +154,10 @@ std::optional<CStoreContent> CPostgresDrawStore::ReadAll()
         for (int r = 0; r < notices.Rows(); ++r)
             content.notices.push_back(
                 {notices.Int(r, 0), notices.Int32(r, 1), notices.Text(r, 2), notices.Text(r, 3)});
+        const CPgResult uploads = conn.Run("SELECT uid, predict_day, draw, exports FROM uploads");
+        for (int r = 0; r < uploads.Rows(); ++r)
+            content.uploads.push_back(
+                {uploads.Int32(r, 0), uploads.Int32(r, 1), uploads.Int32(r, 2), uploads.Text(r, 3)});
         content.prizePool = setting(conn, "prize_pool");
         content.prizePoolDay = static_cast<std::int32_t>(setting(conn, "prize_pool_day"));
         content.sample = setting(conn, "sample") != 0;
@@ -149,6 +175,7 @@ std::optional<CCopyReport> CPostgresDrawStore::CopyIn(const CStoreContent& conte
         refusal.clear();
         conn.Run("SELECT pg_advisory_xact_lock($1)", CPgParams().Add(sampleLock));
         copyDraws(conn, content, report);
+        copyUploads(conn, content.uploads);
         if (!copyPredictionRows(conn, content.predictions, report, &refusal) ||
             !copyNotices(conn, content.notices, report, &refusal))
             return false;

@@ -26,6 +26,9 @@ CREATE TABLE IF NOT EXISTS predictions (
   red4 INTEGER NOT NULL, red5 INTEGER NOT NULL, red6 INTEGER NOT NULL, blue INTEGER NOT NULL,
   received_at INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS predictions_by_uid ON predictions (uid, id);
+CREATE TABLE IF NOT EXISTS uploads (
+  uid INTEGER NOT NULL, predict_day INTEGER NOT NULL, draw INTEGER NOT NULL, exports TEXT NOT NULL,
+  PRIMARY KEY (uid, predict_day, draw, exports));
 CREATE TABLE IF NOT EXISTS notices (
   id INTEGER PRIMARY KEY AUTOINCREMENT, build INTEGER NOT NULL, msg TEXT NOT NULL, url TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value INTEGER NOT NULL);
@@ -333,6 +336,12 @@ std::optional<std::vector<CNotice>> CSqliteDrawStore::Notices()
 bool CSqliteDrawStore::AddPredictions(const CUploadForm& form, std::int64_t receivedAt)
 {
     return InWriteTransaction("upload", [&](sqlite3* db) {
+        // A client sends an upload again when it saw no answer: the same upload counts once.
+        CSqliteStatement seen(db, "INSERT OR IGNORE INTO uploads (uid, predict_day, draw, exports) "
+                                  "VALUES (?, ?, ?, ?)");
+        seen.Bind(form.uid).Bind(form.day).Bind(form.draw).Bind(uploadEntriesText(form)).Step();
+        if (sqlite3_changes(db) == 0)
+            return true;
         CSqliteStatement insert(db,
                                 "INSERT INTO predictions (uid, predict_day, draw, red1, red2, red3, red4, "
                                 "red5, red6, blue, received_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -439,6 +448,9 @@ std::optional<CStoreContent> CSqliteDrawStore::ReadAll()
         CSqliteStatement notices(db, "SELECT id, build, msg, url FROM notices ORDER BY id");
         while (notices.Step())
             content.notices.push_back({notices.Int(0), notices.Int32(1), notices.Text(2), notices.Text(3)});
+        CSqliteStatement uploads(db, "SELECT uid, predict_day, draw, exports FROM uploads");
+        while (uploads.Step())
+            content.uploads.push_back({uploads.Int32(0), uploads.Int32(1), uploads.Int32(2), uploads.Text(3)});
         content.prizePool = setting(db, "prize_pool");
         content.prizePoolDay = static_cast<std::int32_t>(setting(db, "prize_pool_day"));
         content.sample = setting(db, "sample") != 0;

@@ -2,6 +2,7 @@
 
 #include "dataserver/LotteryRules.h"
 
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -195,4 +196,18 @@ std::optional<CUploadForm> parseUploadForm(std::string_view body, std::string* p
             return std::nullopt;
         }
     return form;
+}
+
+std::string uploadEntriesText(const CUploadForm& form)
+{
+    std::string text;
+    char entry[8];
+    for (const auto& numbers : form.entries) {
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            std::snprintf(entry, sizeof entry, "%02d%c", static_cast<int>(numbers[i]),
+                          i + 1 < numbers.size() ? ',' : '|');
+            text += entry;
+        }
+    }
+    return text;
 }

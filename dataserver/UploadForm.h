@@ -30,3 +30,7 @@ std::optional<CUploadForm> parseUploadForm(std::string_view body, std::string* p
 
 // Decodes %HH escapes; nothing when an escape is cut short or not hexadecimal.
 std::optional<std::string> percentDecode(std::string_view text);
+
+// The entries as the program sends them ("NN,NN,NN,NN,NN,NN,NN|" each, in order): one text that
+// tells two uploads apart.
+std::string uploadEntriesText(const CUploadForm& form);

@@ -14,7 +14,7 @@ constexpr DWORD helpWindowStyle = 0x96C80000;
 UINT openHelpWindow(HWND owner)
 {
     auto* help = new CHelpFrameWnd;
-    if (!help->Create(owner, L"", helpWindowStyle, 0, 0, 0, 0, 0)) {
+    if (!help->Create(owner, helpTitle, helpWindowStyle, 0, 0, 0, 0, 0)) {
         delete help; // no window, so no final message deletes it
         return 0;
     }

@@ -1,5 +1,7 @@
 #include "predict/Predictor.h"
 
+#include "predict/LibraryRandom.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -35,12 +37,17 @@ void applySettings(fann* ann)
     fann_set_training_algorithm(ann, FANN_TRAIN_RPROP);
 }
 
-DrawScores trainAndRun(fann* ann, fann_train_data* data, const std::vector<DrawRecord>& draws,
-                       CPassStats* stats)
+// The pass up to its initial weights; the caller holds the library's random state.
+void prepare(fann* ann, fann_train_data* data, const std::vector<DrawRecord>& draws)
 {
     fillTrainingPairs(*data, draws);
     applySettings(ann);
     fann_init_weights(ann, data);
+}
+
+DrawScores trainAndRun(fann* ann, fann_train_data* data, const std::vector<DrawRecord>& draws,
+                       CPassStats* stats)
+{
     fann_train_on_data(ann, data, predictor::maxEpochs, noReports, desiredError);
     if (stats)
         stats->bitFail = fann_get_bit_fail(ann);
@@ -84,6 +91,8 @@ std::optional<DrawScores> scoreNextDraw(const std::vector<DrawRecord>& draws, CP
         return std::nullopt;
     silenceLibraryErrors();
 
+    // From the creation's reseed to the last initial weight, rand() belongs to this pass.
+    std::unique_lock<std::mutex> randomState = lockLibraryRandom();
     fann* ann = fann_create_standard(layerCount, predictor::patternSize, predictor::patternSize,
                                      predictor::patternSize);
     if (!ann)
@@ -94,6 +103,8 @@ std::optional<DrawScores> scoreNextDraw(const std::vector<DrawRecord>& draws, CP
         fann_destroy(ann);
         return std::nullopt;
     }
+    prepare(ann, data, draws);
+    randomState.unlock();
     const DrawScores scores = trainAndRun(ann, data, draws, stats);
     fann_destroy_train(data);
     fann_destroy(ann);

@@ -22,13 +22,13 @@ std::vector<CModalWait*>& modalWaits()
 
 } // namespace
 
-HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, int x, int y, int cx,
-                        int cy, HMENU hMenu)
+HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, int x, int y,
+                        int cx, int cy, HMENU hMenu)
 {
     if (!RegisterWindowClass())
         return nullptr;
-    m_hWnd = CreateWindowEx(dwExStyle, GetWindowClassName(), pstrName, dwStyle, x, y, cx, cy, hwndParent, hMenu,
-                            CPaintManagerUI::GetInstance(), this);
+    m_hWnd = CreateWindowEx(dwExStyle, GetWindowClassName(), pstrName, dwStyle, x, y, cx, cy, hwndParent,
+                            hMenu, CPaintManagerUI::GetInstance(), this);
     return m_hWnd;
 }
 
@@ -85,6 +85,7 @@ UINT CWindowWnd::ShowModal()
     const HWND parent = GetParent(hwnd);
     CModalWait wait{hwnd, 0};
     modalWaits().push_back(&wait);
+    win::setModal(hwnd, true);
     ::ShowWindow(hwnd, SW_SHOWNORMAL);
     if (parent != nullptr)
         EnableWindow(parent, FALSE);

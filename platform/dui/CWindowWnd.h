@@ -21,8 +21,10 @@ public:
     // Centres the window over its parent, or over the work area of its monitor without one.
     void CenterWindow();
     void ShowWindow(bool bShow = true, bool bTakeFocus = true);
-    // Shows the window, disables its parent, dispatches messages until the window is destroyed,
-    // enables the parent again and returns the code given to Close (0 when closed otherwise).
+    // Makes the window a dialog that stays above its parent and comes to the front when the
+    // disabled parent is clicked, shows it, disables its parent, dispatches messages until the
+    // window is destroyed, enables the parent again and returns the code given to Close (0 when
+    // closed otherwise).
     // The object may be gone when it returns (OnFinalMessage); its members are not touched then.
     UINT ShowModal();
     // Posts WM_CLOSE; ShowModal returns code once the window has gone.

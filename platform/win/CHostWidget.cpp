@@ -12,6 +12,7 @@
 // leave                        WM_MOUSELEAVE
 // wheel                        WM_MOUSEWHEEL: angle delta in the high word of wParam
 // timer                        WM_TIMER with the window's timer id
+// press while disabled         no message; the window's modal window is raised and activated
 #include "platform/win/CHostWidget.h"
 
 #include "platform/win/CWindowHandle.h"
@@ -57,6 +58,10 @@ bool CHostWidget::event(QEvent* event)
     if (event->type() == QEvent::DeferredDelete)
         return QWidget::event(event); // deletes this widget: nothing may run after it
     CHandlerScope scope(m_depth);
+    // A disabled window hears no presses; as on the desktop the program was written for, a
+    // press on it brings its modal window to the front instead.
+    if (event->type() == QEvent::MouseButtonPress && !isEnabled() && m_hwnd != nullptr)
+        win::raiseModalOver(m_hwnd);
     return QWidget::event(event);
 }
 

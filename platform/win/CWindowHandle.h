@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CHostWidget;
 class QWidget;
@@ -32,6 +33,7 @@ struct CWindowHandle {
     DWORD style = 0;
     DWORD exStyle = 0;
     HWND parent = nullptr;
+    bool modal = false; // shown by a modal loop: a dialog-type window, transient for its owner
     std::unique_ptr<CHostWidget> widget; // deleted or handed to deleteLater on destruction
     QImage backBuffer;                   // Format_RGB32, client size
     QRegion updateRegion;
@@ -53,6 +55,8 @@ namespace win {
 
 // The live window behind a handle, or null (never made, or destroyed).
 CWindowHandle* findWindow(HWND hwnd);
+// The live windows that hwnd owns (they go before it, and stay above it).
+std::vector<HWND> ownedWindows(HWND hwnd);
 // True while hwnd is live and still the window with that serial.
 bool isSameWindow(HWND hwnd, std::uint64_t serial);
 // The Qt widget hosting the window, or null.
@@ -78,6 +82,11 @@ void applyWindowFlags(HWND hwnd);
 void applyMask(HWND hwnd);
 // Brings the back buffer to the client size, keeping what fits.
 void fitBackBuffer(CWindowHandle& window, QSize size);
+
+// Marks hwnd as a modal window of its owner (or no longer one) and re-applies its flags.
+void setModal(HWND hwnd, bool modal);
+// A press on hwnd while it is disabled: raises and activates the innermost modal window it owns.
+void raiseModalOver(HWND hwnd);
 
 // Called by DestroyWindow: ends modal loops waiting for hwnd.
 void endModalLoopsFor(HWND hwnd);

@@ -32,16 +32,6 @@ LRESULT callProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return window->windowClass->proc(hwnd, msg, wParam, lParam);
 }
 
-// Windows owned by hwnd, which go before it.
-std::vector<HWND> ownedWindows(HWND hwnd)
-{
-    std::vector<HWND> owned;
-    for (auto& [key, window] : windows())
-        if (window->parent == hwnd)
-            owned.push_back(static_cast<HWND>(const_cast<void*>(key)));
-    return owned;
-}
-
 // Asks for WM_GETMINMAXINFO once, as the system does before creation; the answer shapes nothing
 // here (the window manager keeps maximised windows on the work area).
 void sendMinMaxInfo(HWND hwnd)
@@ -57,6 +47,15 @@ void sendMinMaxInfo(HWND hwnd)
 } // namespace
 
 namespace win {
+
+std::vector<HWND> ownedWindows(HWND hwnd)
+{
+    std::vector<HWND> owned;
+    for (auto& [key, window] : windows())
+        if (window->parent == hwnd)
+            owned.push_back(static_cast<HWND>(const_cast<void*>(key)));
+    return owned;
+}
 
 CWindowHandle* findWindow(HWND hwnd)
 {
@@ -147,13 +146,14 @@ void sendSizeIfChanged(HWND hwnd)
     window->lastMinimizedSent = minimized;
     fitBackBuffer(*window, size);
     window->updateRegion = QRegion(0, 0, size.width(), size.height());
-    SendMessage(hwnd, WM_SIZE, minimized ? SIZE_MINIMIZED : SIZE_RESTORED, MAKELPARAM(size.width(), size.height()));
+    SendMessage(hwnd, WM_SIZE, minimized ? SIZE_MINIMIZED : SIZE_RESTORED,
+                MAKELPARAM(size.width(), size.height()));
 }
 
 } // namespace win
 
-HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int cx, int cy,
-                    HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int cx,
+                    int cy, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
     std::shared_ptr<const CWindowClass> windowClass = win::findClass(className);
     if (windowClass == nullptr)
@@ -179,7 +179,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style
     widget->move(x == CW_USEDEFAULT ? 0 : x, y == CW_USEDEFAULT ? 0 : y);
     widget->resize(width, height);
 
-    CREATESTRUCT cs{param, instance, menu, raw->parent, height, width, y, x, static_cast<LONG>(style),
+    CREATESTRUCT cs{param, instance,  menu,   raw->parent, height, width, y, x, static_cast<LONG>(style),
                     title, className, exStyle};
     sendMinMaxInfo(hwnd);
     if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
@@ -206,7 +206,7 @@ BOOL DestroyWindow(HWND hwnd)
     if (window == nullptr || window->destroying)
         return FALSE;
     window->destroying = true;
-    for (HWND owned : ownedWindows(hwnd))
+    for (HWND owned : win::ownedWindows(hwnd))
         DestroyWindow(owned);
     window->widget->hide();
     for (auto& [id, qtId] : window->timers)

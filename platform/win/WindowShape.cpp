@@ -38,6 +38,9 @@ void applyWindowFlags(HWND hwnd)
     Qt::WindowFlags flags = Qt::Window;
     if ((window->exStyle & WS_EX_TOOLWINDOW) != 0)
         flags = Qt::Tool;
+    // Qt's X11 backend sets WM_TRANSIENT_FOR only on dialog-type windows.
+    if (window->modal && findWindow(window->parent) != nullptr)
+        flags = Qt::Dialog;
     const bool frameless = (window->style & WS_POPUP) != 0 || (window->style & WS_CAPTION) != WS_CAPTION;
     if (frameless)
         flags |= Qt::FramelessWindowHint;
@@ -59,6 +62,35 @@ void applyWindowFlags(HWND hwnd)
     applyMask(hwnd);
     if (visible)
         widget->show();
+}
+
+void setModal(HWND hwnd, bool modal)
+{
+    CWindowHandle* window = findWindow(hwnd);
+    if (window == nullptr || window->modal == modal)
+        return;
+    window->modal = modal;
+    applyWindowFlags(hwnd);
+}
+
+void raiseModalOver(HWND hwnd)
+{
+    CWindowHandle* top = nullptr;
+    for (HWND owner = hwnd; owner != nullptr;) {
+        CWindowHandle* next = nullptr;
+        HWND nextHwnd = nullptr;
+        for (HWND owned : ownedWindows(owner)) {
+            CWindowHandle* candidate = findWindow(owned);
+            if (candidate->modal && candidate->widget->isVisible())
+                next = candidate, nextHwnd = owned;
+        }
+        top = next != nullptr ? next : top;
+        owner = nextHwnd;
+    }
+    if (top == nullptr)
+        return;
+    top->widget->raise();
+    top->widget->activateWindow();
 }
 
 void applyMask(HWND hwnd)

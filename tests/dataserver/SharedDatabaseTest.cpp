@@ -28,11 +28,11 @@ std::string feedOf(const CTestDataServer& server, std::int32_t uid)
     return response && response->status == 200 ? response->body : "";
 }
 
-int postUpload(int port, std::int32_t uid, int firstRed)
+int postUpload(int port, std::int32_t uid, int firstRed, std::int32_t draw = 24079)
 {
     httplib::Client client("127.0.0.1", port);
-    const std::string body = "day=20240710&uid=" + std::to_string(uid) +
-                             "&draw=24079&exports=" + (firstRed < 10 ? "0" : "") + std::to_string(firstRed) +
+    const std::string body = "day=20240710&uid=" + std::to_string(uid) + "&draw=" + std::to_string(draw) +
+                             "&exports=" + (firstRed < 10 ? "0" : "") + std::to_string(firstRed) +
                              ",20,21,22,23,24,09|";
     const auto response = client.Post("/Post/post_exports2", body, "application/x-www-form-urlencoded");
     return response ? response->status : -1;
@@ -94,7 +94,7 @@ TEST_P(TwoInstances, ConcurrentUploadsThroughBothNoneLostNoneDoubled)
     for (int t = 0; t < 40; ++t)
         threads.emplace_back([&, t] {
             for (int k = 0; k < 5; ++k)
-                if (postUpload((t % 2 ? first : second).Port(), 9000 + t % 4, 1 + (t * 5 + k) % 19) != 200)
+                if (postUpload((t % 2 ? first : second).Port(), 9000 + t % 4, 1 + k, 24000 + t) != 200)
                     ++refused;
         });
     for (std::thread& thread : threads)
@@ -105,6 +105,17 @@ TEST_P(TwoInstances, ConcurrentUploadsThroughBothNoneLostNoneDoubled)
     for (std::int32_t uid = 9000; uid < 9004; ++uid)
         total += second.Store().ReadFeed(uid, 0)->predictions.size();
     EXPECT_EQ(total, 200u);
+}
+
+TEST_P(TwoInstances, AnUploadSentAgainThroughTheOtherIsStoredOnce)
+{
+    ASSERT_EQ(postUpload(first.Port(), 4711, 1), 200);
+    ASSERT_EQ(postUpload(second.Port(), 4711, 1), 200);
+    ASSERT_EQ(postUpload(second.Port(), 4711, 2), 200); // a different upload
+    const std::optional<CFeedSnapshot> feed = first.Store().ReadFeed(4711, 0);
+    ASSERT_TRUE(feed);
+    ASSERT_EQ(feed->predictions.size(), 2u);
+    EXPECT_EQ(feed->predictions[1][record::predictionFirstRed], 2);
 }
 
 class SharedPostgres : public CBothStores {};
@@ -248,8 +259,9 @@ TEST_P(Migrate, SharedHistoryGivesTheSameFeedAndAgainChangesNothing)
     ASSERT_TRUE(source.RemoveNotice(1)); // ids with a gap stay as they are
 
     std::string output;
+    ASSERT_EQ(source.Status()->predictions, 4); // uid 5's second upload was the same as its first
     ASSERT_EQ(Run(postgres.Store(), sqlite.Database(), output), 0) << output;
-    EXPECT_NE(output.find("6 predictions and 1 notices copied"), std::string::npos) << output;
+    EXPECT_NE(output.find("4 predictions and 1 notices copied"), std::string::npos) << output;
     for (std::int32_t uid : {5, 6, 7}) {
         const std::optional<CFeedSnapshot> a = source.ReadFeed(uid, 100);
         const std::optional<CFeedSnapshot> b = postgres.Store().ReadFeed(uid, 100);
@@ -261,8 +273,12 @@ TEST_P(Migrate, SharedHistoryGivesTheSameFeedAndAgainChangesNothing)
     ASSERT_EQ(Run(postgres.Store(), sqlite.Database(), output), 0) << output;
     EXPECT_NE(output.find(": 0 draws added, 0 updated"), std::string::npos) << output;
     EXPECT_NE(output.find("0 predictions and 0 notices copied"), std::string::npos) << output;
-    EXPECT_EQ(postgres.Store().Status()->predictions, 6);
-    // The server's own ids continue after the copied ones.
+    EXPECT_EQ(postgres.Store().Status()->predictions, 4);
+    // An upload stored before the copy is known after it; the server's ids continue after the
+    // copied ones.
+    ASSERT_TRUE(postgres.Store().AddPredictions(
+        {20240710, 6, 24079, {{1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11, 12, 13, 14}}}, 1720000001));
+    EXPECT_EQ(postgres.Store().Status()->predictions, 4);
     EXPECT_EQ(postgres.Store().AddNotice({0, 1, "after", "https://e.org/"}), 3);
 }
 

@@ -134,10 +134,39 @@ TEST_P(DataServerUpload, LenientOnlyWhereClientsDiffer)
 {
     // Percent-encoded separators, the fields in another order, 25 entries, reds unsorted.
     EXPECT_EQ(Post(head + "03%2C07%2C12%2C19%2C25%2C31%2C09%7C"), 200);
-    EXPECT_EQ(Post("exports=" + entry + "&draw=24079&uid=4242&day=20240710"), 200);
+    EXPECT_EQ(Post("exports=" + entry + "&draw=24080&uid=4242&day=20240710"), 200); // another draw
     EXPECT_EQ(Post(head + repeat(entry, 25)), 200);
     EXPECT_EQ(Post(head + "31,07,12,19,25,03,09|"), 200);
     EXPECT_EQ(storedPredictions(server.Store()), 28);
+}
+
+// An upload sent again (its answer was lost) is stored once; one that differs in any field or
+// number, or comes from another installation, is stored.
+TEST_P(DataServerUpload, AnIdenticalUploadFromTheSameInstallationIsStoredOnce)
+{
+    const std::string first = "day=20240710&uid=4242&draw=24079&exports=" + entry;
+    struct Case {
+        const char* what;
+        std::string body;
+        std::int64_t storedAfter;
+    };
+    const std::vector<Case> cases = {
+        {"the first upload", first, 1},
+        {"the same upload again", first, 1},
+        {"the same, fields in another order", "uid=4242&draw=24079&day=20240710&exports=" + entry, 1},
+        {"the same, percent-encoded",
+         "day=20240710&uid=4242&draw=24079&exports=03%2C07%2C12%2C19%2C25%2C31%2C09%7C", 1},
+        {"another day", "day=20240711&uid=4242&draw=24079&exports=" + entry, 2},
+        {"another draw", "day=20240710&uid=4242&draw=24080&exports=" + entry, 3},
+        {"another installation", "day=20240710&uid=4243&draw=24079&exports=" + entry, 4},
+        {"another blue", "day=20240710&uid=4242&draw=24079&exports=03,07,12,19,25,31,10|", 5},
+        {"one more entry", first + entry, 7},
+        {"that one again", first + entry, 7},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Post(c.body), 200) << c.what;
+        EXPECT_EQ(storedPredictions(server.Store()), c.storedAfter) << c.what;
+    }
 }
 
 TEST_P(DataServerUpload, FiftyConcurrentUploadsAllLand)
@@ -149,7 +178,7 @@ TEST_P(DataServerUpload, FiftyConcurrentUploadsAllLand)
         threads.emplace_back([t] {
             std::vector<PredictionRecord> request;
             for (int k = 0; k < 5; ++k)
-                request.push_back({20240711, 24080, 1 + k, 7, 12, 19, 25, 31, 1 + t % 16});
+                request.push_back({20240711, 24080, 1 + k, 7 + t / 16, 12, 19, 25, 31, 1 + t % 16});
             uploadPredictions(request, 20240711);
         });
     for (std::thread& thread : threads)

@@ -32,6 +32,8 @@ constexpr int kCanvasLeft = 8;
 constexpr int kCanvasTop = 46;
 constexpr int kPredictX = 62, kPredictY = 497;
 constexpr int kCloseX = 680, kCloseY = 19;
+constexpr int kHelpX = 282, kHelpY = 497;          // the help button
+constexpr int kHelpCloseX = 496, kHelpCloseY = 20; // the help window's close button
 
 constexpr unsigned kRedCell = 0xFF5050;
 constexpr unsigned kBlueCell = 0x54C0C0;
@@ -232,4 +234,48 @@ TEST_F(ProgramEndToEnd, UnreachableServerOpensAnEmptyWindowThatClosesCleanly)
     const auto code = program->WaitForExit(30s);
     ASSERT_TRUE(code) << "the close button did not end the program";
     EXPECT_EQ(*code, 0);
+}
+
+// The help window is a dialog transient for the main window, so the window manager keeps it above;
+// and when the main window comes up over it anyway, a click on the disabled main window brings it back.
+TEST_F(ProgramEndToEnd, HelpWindowStaysWithItsOwnerAndAClickOnTheOwnerRaisesIt)
+{
+    CFeedServer feed;
+    feed.Release();
+    auto program = StartProgram(feed.BaseUrl());
+    const e2e::CGeometry window = MainWindow();
+    ASSERT_GT(window.width, 0) << program->ErrorText();
+    const std::string mainId = x->FindWindow("Quorvel 14").value_or("");
+    std::this_thread::sleep_for(500ms);
+    x->Click(window.x + kHelpX, window.y + kHelpY);
+    const auto help = waitFor([this] { return x->FindWindow("常见问答"); }, 20s);
+    ASSERT_TRUE(help) << "no help window with its task-list name";
+
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "window id # 0x%lx", std::stoul(mainId));
+    EXPECT_EQ(x->Property(*help, "WM_TRANSIENT_FOR"), expected);
+
+    auto helpOnTop = [&] {
+        const std::vector<std::string> order = x->StackingOrder();
+        const auto h = std::find(order.begin(), order.end(), *help);
+        const auto m = std::find(order.begin(), order.end(), mainId);
+        return h != order.end() && m != order.end() && h > m;
+    };
+    ASSERT_TRUE(waitFor(helpOnTop, 10s)) << "the help window opens above the main window";
+    x->Raise(mainId);
+    ASSERT_TRUE(waitFor([&] { return !helpOnTop(); }, 10s)) << "the main window was not raised";
+    x->Click(window.x + 20, window.y + 20); // outside the help window
+    EXPECT_TRUE(waitFor(helpOnTop, 10s))
+        << "the click on the disabled main window did not raise the help window";
+
+    const auto g = x->Geometry(*help);
+    ASSERT_TRUE(g);
+    x->Click(g->x + kHelpCloseX, g->y + kHelpCloseY);
+    EXPECT_TRUE(waitFor([this] { return !x->FindWindow("常见问答"); }, 10s))
+        << "the help window did not close";
+    std::this_thread::sleep_for(300ms);
+    x->Click(window.x + kCloseX, window.y + kCloseY);
+    const auto code = program->WaitForExit(30s);
+    ASSERT_TRUE(code) << "the main window did not close after the help window";
+    EXPECT_EQ(*code, 0) << program->ErrorText();
 }

@@ -94,6 +94,37 @@ std::optional<CGeometry> CXDisplay::Geometry(const std::string& window) const
     return found == 4 ? std::optional<CGeometry>(g) : std::nullopt;
 }
 
+std::string CXDisplay::Property(const std::string& window, const std::string& property) const
+{
+    const std::string line = Run("xprop -id " + window + " " + property);
+    const auto colon = line.find(": ");
+    if (colon == std::string::npos || line.find("not found") != std::string::npos)
+        return {};
+    std::string value = line.substr(colon + 2);
+    while (!value.empty() && (value.back() == '\n' || value.back() == ' '))
+        value.pop_back();
+    return value;
+}
+
+std::vector<std::string> CXDisplay::StackingOrder() const
+{
+    // xwininfo lists the root's children top first, as hexadecimal ids.
+    std::istringstream lines(Run("xwininfo -root -children"));
+    std::vector<std::string> order;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string id;
+        if (words >> id && id.rfind("0x", 0) == 0)
+            order.insert(order.begin(), std::to_string(std::stoul(id, nullptr, 16)));
+    }
+    return order;
+}
+
+void CXDisplay::Raise(const std::string& window) const
+{
+    Run("xdotool windowraise " + window);
+}
+
 void CXDisplay::MoveMouse(int x, int y) const
 {
     Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));

@@ -42,6 +42,13 @@ public:
     // The first window whose name is exactly `name`, or nothing.
     std::optional<std::string> FindWindow(const std::string& name) const;
     std::optional<CGeometry> Geometry(const std::string& window) const;
+    // The value part of `xprop -id window property` ("WM_TRANSIENT_FOR(WINDOW): window id # 0x..."
+    // gives "window id # 0x..."), empty when the window lacks it.
+    std::string Property(const std::string& window, const std::string& property) const;
+    // The top-level windows, bottom first (no window manager runs: children of the root).
+    std::vector<std::string> StackingOrder() const;
+    // Puts the window on top, as a window manager does with a clicked window.
+    void Raise(const std::string& window) const;
     void MoveMouse(int x, int y) const;
     void Click(int x, int y) const;
     // The whole screen; also saved as <folder>/<name>.png for a person to look at.

@@ -4,7 +4,11 @@
 #include "platform/win/Gdi.h"
 #include "tests/platform/WindowTestSupport.h"
 
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,7 +163,7 @@ TEST(WindowMessages, PostQuitMessageEndsTheLoop)
     PostMessage(w.hwnd, WM_USER + 1, 0, 0);
     EXPECT_EQ(runMessageLoop(), 3);
     EXPECT_EQ(w.Only(WM_USER).size(), 1u); // posted messages arrive in order
-    EXPECT_TRUE(IsWindow(w.hwnd));          // the quit message destroys nothing
+    EXPECT_TRUE(IsWindow(w.hwnd));         // the quit message destroys nothing
 }
 
 TEST(WindowMessages, CreationMessagesCarryTheCreationParameterAndTheSize)
@@ -177,8 +181,8 @@ TEST(WindowMessages, CreationMessagesCarryTheCreationParameterAndTheSize)
         return DefWindowProc(h, m, w, l);
     };
     RegisterClass(&wc);
-    HWND h = CreateWindowEx(0, L"CreationProbe", L"probe", WS_POPUP, 10, 20, 30, 40, nullptr, nullptr, nullptr,
-                            &parameter);
+    HWND h = CreateWindowEx(0, L"CreationProbe", L"probe", WS_POPUP, 10, 20, 30, 40, nullptr, nullptr,
+                            nullptr, &parameter);
     ASSERT_NE(h, nullptr);
     ASSERT_NE(captured, nullptr);
     EXPECT_EQ(captured->lpCreateParams, &parameter);
@@ -226,7 +230,8 @@ TEST(WindowMessages, ClearingTheCaptionMakesTheWindowFrameless)
     EXPECT_FALSE(widget->windowFlags().testFlag(Qt::FramelessWindowHint));
     const DWORD style = static_cast<DWORD>(GetWindowLong(w.hwnd, GWL_STYLE));
     EXPECT_EQ(style, 0x10CF0000u);
-    SetWindowLong(w.hwnd, GWL_STYLE, static_cast<LONG>((style & ~WS_CAPTION) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
+    SetWindowLong(w.hwnd, GWL_STYLE,
+                  static_cast<LONG>((style & ~WS_CAPTION) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
     EXPECT_EQ(static_cast<DWORD>(GetWindowLong(w.hwnd, GWL_STYLE)), 0x160F0000u);
     EXPECT_TRUE(widget->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(widget->isVisible());
@@ -239,6 +244,7 @@ public:
     bool parentEnabledWhileModal = true;
     HWND parentToWatch = nullptr;
     bool finalSeen = false;
+    std::function<void()> whileModal; // runs at the first tick of timer 3, then the window closes
 
 protected:
     LPCTSTR GetWindowClassName() const override { return L"ModalProbe"; }
@@ -249,6 +255,11 @@ protected:
         if (msg == WM_TIMER && wParam == 2) {
             parentEnabledWhileModal = IsWindowEnabled(parentToWatch) != FALSE;
             Close(7);
+        }
+        if (msg == WM_TIMER && wParam == 3) {
+            KillTimer(m_hWnd, 3);
+            whileModal();
+            Close(8);
         }
         return CWindowWnd::HandleMessage(msg, wParam, lParam);
     }
@@ -274,6 +285,43 @@ TEST(WindowMessages, ModalWindowDisablesItsParentWhoseTimersGoOn)
     EXPECT_TRUE(IsWindowEnabled(parent));
     DestroyWindow(parent);
     EXPECT_TRUE(parent.finalSeen);
+}
+
+// A modal window is a dialog transient for its owner (what keeps it above the owner), and a press
+// on the disabled owner brings it to the front and activates it.
+TEST(WindowMessages, ModalWindowStaysAboveItsOwnerAndAPressOnTheOwnerRaisesIt)
+{
+    CModalProbe parent;
+    ASSERT_NE(parent.Create(nullptr, L"parent", WS_POPUP | WS_VISIBLE, 0, 0, 0, 200, 200), nullptr);
+    auto* child = new CModalProbe;
+    ASSERT_NE(child->Create(parent, L"child", WS_POPUP | WS_VISIBLE, 0, 20, 20, 40, 40), nullptr);
+    const HWND childHwnd = *child;
+    QWidget* owner = win::hostWidget(parent);
+    child->whileModal = [&] {
+        QWidget* dialog = win::hostWidget(childHwnd);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowType(), Qt::Dialog);
+        ASSERT_NE(dialog->windowHandle(), nullptr);
+        EXPECT_EQ(dialog->windowHandle()->transientParent(), owner->windowHandle());
+        EXPECT_FALSE(owner->isEnabled());
+
+        owner->activateWindow();
+        processEventsUntil([&] { return QGuiApplication::focusWindow() == owner->windowHandle(); }, 5000);
+        ASSERT_EQ(QGuiApplication::focusWindow(), owner->windowHandle())
+            << "the owner could not be activated";
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(150, 150),
+                          QPointF(owner->mapToGlobal(QPoint(150, 150))), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(owner, &press);
+        processEventsUntil([&] { return QGuiApplication::focusWindow() == dialog->windowHandle(); }, 5000);
+        EXPECT_EQ(QGuiApplication::focusWindow(), dialog->windowHandle())
+            << "the press did not raise the dialog";
+    };
+    SetTimer(childHwnd, 3, 20, nullptr);
+    EXPECT_EQ(child->ShowModal(), 8u);
+    delete child;
+    EXPECT_TRUE(IsWindowEnabled(parent));
+    DestroyWindow(parent);
 }
 
 } // namespace

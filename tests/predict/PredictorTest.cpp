@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
 #include <set>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -190,6 +193,34 @@ TEST(ScoreNextDraw, TwoPassesDifferThroughTheirRandomStart)
     expectValidScores(*first);
     expectValidScores(*second);
     EXPECT_NE(*first, *second);
+}
+
+// Each network's reseed and the weight draws that follow it stay together under the library's
+// random lock: five passes side by side under pinned seeds train the same five networks as five
+// passes in a row, in whatever order they end.
+TEST(ScoreNextDraw, PassesSideBySideTrainTheSameNetworksAsInARow)
+{
+    const std::vector<DrawRecord> draws = generatedDrawHistory(predictor::drawsPerPass, 41);
+    std::vector<DrawScores> inARow;
+    {
+        CPinnedLibrarySeed pin(700);
+        for (int pass = 0; pass < 5; ++pass)
+            inARow.push_back(scoreNextDraw(draws).value_or(DrawScores{}));
+    }
+    std::vector<DrawScores> sideBySide(5);
+    {
+        CPinnedLibrarySeed pin(700);
+        std::vector<std::thread> passes;
+        for (DrawScores& scores : sideBySide)
+            passes.emplace_back([&] { scores = scoreNextDraw(draws).value_or(DrawScores{}); });
+        for (std::thread& pass : passes)
+            pass.join();
+        EXPECT_EQ(CPinnedLibrarySeed::ReseedCount(), 5u);
+    }
+    std::sort(inARow.begin(), inARow.end());
+    std::sort(sideBySide.begin(), sideBySide.end());
+    EXPECT_EQ(sideBySide, inARow);
+    EXPECT_EQ(std::adjacent_find(inARow.begin(), inARow.end()), inARow.end()) << "five different networks";
 }
 
 TEST(ScoreNextDraw, DrawsFromIndex37OnDoNotChangeTheScores)
