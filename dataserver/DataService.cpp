@@ -106,7 +106,7 @@ std::string loggedTarget(const httplib::Request& request)
 
 CDataService::CDataService(CDrawStore& store, Clock clock, std::string publicBaseUrl, int threads)
     : store(store), clock(std::move(clock)), publicBaseUrl(std::move(publicBaseUrl)),
-      server(std::make_unique<httplib::Server>())
+      feedCache(store, feedDraws, this->publicBaseUrl + "/"), server(std::make_unique<httplib::Server>())
 {
     const std::size_t poolSize = threads > 0 ? static_cast<std::size_t>(threads) : 1;
     server->new_task_queue = [poolSize] { return new httplib::ThreadPool(poolSize); };
@@ -184,6 +184,7 @@ bool CDataService::PrepareStore()
                          history.size());
     }
     nextSampleDue = 0;
+    feedCache.Invalidate();
     return true;
 }
 
@@ -205,6 +206,7 @@ void CDataService::ExtendSample()
     const std::vector<CStoredDraw> due = sampleDrawsBetween(localDrawTime(status->newestDay), now);
     if (!due.empty() && !store.ExtendSample(due, samplePool(due.back().numbers[0])))
         return; // try again at the next request
+    feedCache.Invalidate();
     nextSampleDue = nextDrawTimeAfter(now);
 }
 
@@ -214,13 +216,13 @@ void CDataService::Feed(const httplib::Request& request, httplib::Response& resp
     if (!uid)
         return refuse(response, 404, "not found");
     ExtendSample();
-    const std::optional<CFeedSnapshot> feed = store.ReadFeed(*uid, feedDraws);
-    if (!feed)
+    const std::shared_ptr<const CSharedFeed> shared = feedCache.Get();
+    const std::optional<std::vector<PredictionRecord>> predictions =
+        shared ? store.ReadPredictions(*uid) : std::nullopt;
+    if (!predictions)
         return refuse(response, 500, "database unavailable");
-    std::vector<CNotice> extra;
-    if (feed->sample)
-        extra.push_back(sampleNotice(publicBaseUrl + "/"));
-    response.set_content(writeFeedDocument(*feed, clock(), extra), "text/xml; charset=utf-8");
+    response.set_content(assembleFeedDocument(shared->parts, *predictions, clock()),
+                         "text/xml; charset=utf-8");
 }
 
 void CDataService::Upload(const httplib::Request& request, httplib::Response& response)

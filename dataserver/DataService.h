@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dataserver/DrawStore.h"
+#include "dataserver/SharedFeedCache.h"
 
 #include <atomic>
 #include <cstdint>
@@ -56,6 +57,7 @@ private:
     CDrawStore& store;
     Clock clock;
     std::string publicBaseUrl;
+    CSharedFeedCache feedCache; // the feed's part for every user; only predictions are read per request
     std::unique_ptr<httplib::Server> server;
     std::atomic<bool> logging{true};
     std::atomic<bool> stopRequested{false};

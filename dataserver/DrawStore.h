@@ -53,6 +53,7 @@ struct CFeedSnapshot {
     std::vector<CNotice> notices;
     std::int64_t prizePool = 0;
     bool sample = false;
+    std::int64_t version = 0; // of the shared data (see SharedVersion), read in the same snapshot
 };
 
 // One stored prediction as a copy of the whole store carries it.
@@ -73,7 +74,7 @@ struct CStoredUpload {
 
 // Everything a store holds, for a copy into another one.
 struct CStoreContent {
-    std::vector<CStoredDraw> draws; // by issue
+    std::vector<CStoredDraw> draws;             // by issue
     std::vector<CStoredPrediction> predictions; // by id
     std::vector<CNotice> notices;               // by id
     std::vector<CStoredUpload> uploads;
@@ -99,6 +100,13 @@ public:
 
     // The `drawLimit` newest draws, the predictions of `uid`, the notices, pool and sample flag.
     virtual std::optional<CFeedSnapshot> ReadFeed(std::int32_t uid, int drawLimit) = 0;
+    // The same without predictions: what every feed shares, with its version.
+    virtual std::optional<CFeedSnapshot> ReadSharedFeed(int drawLimit) = 0;
+    // The predictions of `uid`, oldest first.
+    virtual std::optional<std::vector<PredictionRecord>> ReadPredictions(std::int32_t uid) = 0;
+    // The version of what every feed shares (draws, pool, notices, sample flag): it changes with
+    // every write of them, whichever process or server instance makes it.
+    virtual std::optional<std::int64_t> SharedVersion() = 0;
     virtual std::optional<CStoreStatus> Status() = 0;
     virtual std::optional<std::vector<CNotice>> Notices() = 0;
 

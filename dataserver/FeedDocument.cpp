@@ -185,25 +185,40 @@ std::string xmlEscape(std::string_view text)
     return out;
 }
 
-std::string writeFeedDocument(const CFeedSnapshot& feed, std::int64_t serverTime,
-                              const std::vector<CNotice>& extraNotices)
+CSharedFeedParts writeSharedFeedParts(const CFeedSnapshot& feed, const std::vector<CNotice>& extraNotices)
+{
+    CSharedFeedParts parts;
+    parts.draws.reserve(64 + feed.draws.size() * 300);
+    element(parts.draws, "pool", feed.prizePool);
+    parts.draws += '\n';
+    winners(parts.draws, feed.draws);
+    drawData(parts.draws, feed.draws);
+    parts.notices = "</lottodata>\n<advert>\n";
+    posters(parts.notices, extraNotices);
+    posters(parts.notices, feed.notices);
+    parts.notices += "</advert>\n</xml>\n";
+    return parts;
+}
+
+std::string assembleFeedDocument(const CSharedFeedParts& shared,
+                                 const std::vector<PredictionRecord>& predictions, std::int64_t serverTime)
 {
     std::string out;
-    out.reserve(256 + feed.draws.size() * 300 + feed.predictions.size() * 250);
+    out.reserve(128 + shared.draws.size() + shared.notices.size() + predictions.size() * 250);
     out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<xml>\n<servinfo>";
     char time[32];
     std::snprintf(time, sizeof time, "%lld", static_cast<long long>(serverTime));
     out += "<servtime>";
     out += time;
     out += "</servtime></servinfo>\n<lottodata>\n";
-    element(out, "pool", feed.prizePool);
-    out += '\n';
-    winners(out, feed.draws);
-    drawData(out, feed.draws);
-    exports(out, feed.predictions);
-    out += "</lottodata>\n<advert>\n";
-    posters(out, extraNotices);
-    posters(out, feed.notices);
-    out += "</advert>\n</xml>\n";
+    out += shared.draws;
+    exports(out, predictions);
+    out += shared.notices;
     return out;
+}
+
+std::string writeFeedDocument(const CFeedSnapshot& feed, std::int64_t serverTime,
+                              const std::vector<CNotice>& extraNotices)
+{
+    return assembleFeedDocument(writeSharedFeedParts(feed, extraNotices), feed.predictions, serverTime);
 }

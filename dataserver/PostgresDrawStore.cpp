@@ -61,6 +61,42 @@ std::string storableText(const std::string& text)
     return out;
 }
 
+void readShared(CPgConnection& conn, int drawLimit, CFeedSnapshot& feed)
+{
+    const CPgResult draws = conn.Run(std::string("SELECT ") + drawColumns +
+                                         " FROM draws ORDER BY open_day DESC, issue DESC LIMIT $1",
+                                     CPgParams().Add(drawLimit));
+    for (int r = 0; r < draws.Rows(); ++r)
+        feed.draws.push_back(readDraw(draws, r, 0));
+    const CPgResult notices = conn.Run("SELECT id, build, msg, url FROM notices ORDER BY id");
+    for (int r = 0; r < notices.Rows(); ++r)
+        feed.notices.push_back(
+            {notices.Int(r, 0), notices.Int32(r, 1), notices.Text(r, 2), notices.Text(r, 3)});
+    const CPgResult settings =
+        conn.Run("SELECT name, value FROM settings WHERE name IN ('prize_pool', 'sample', 'data_version')");
+    for (int r = 0; r < settings.Rows(); ++r) {
+        const std::string name = settings.Text(r, 0);
+        if (name == "prize_pool")
+            feed.prizePool = settings.Int(r, 1);
+        else if (name == "sample")
+            feed.sample = settings.Int(r, 1) != 0;
+        else
+            feed.version = settings.Int(r, 1);
+    }
+}
+
+std::vector<PredictionRecord> readPredictions(CPgConnection& conn, std::int32_t uid)
+{
+    const CPgResult rows = conn.Run("SELECT predict_day, draw, red1, red2, red3, red4, red5, red6, blue "
+                                    "FROM predictions WHERE uid = $1 ORDER BY id",
+                                    CPgParams().Add(uid));
+    std::vector<PredictionRecord> predictions(static_cast<std::size_t>(rows.Rows()));
+    for (int r = 0; r < rows.Rows(); ++r)
+        for (int i = 0; i < 9; ++i)
+            predictions[static_cast<std::size_t>(r)][i] = rows.Int32(r, i);
+    return predictions;
+}
+
 } // namespace
 
 class CPostgresDrawStore::CLease {
@@ -168,19 +204,21 @@ bool CPostgresDrawStore::InTransaction(const char* begin, const char* what, cons
         if (!conn)
             return false;
         try {
-            conn->Script(begin);
+            if (begin)
+                conn->Script(begin);
             bool done = false;
             try {
                 done = body(*conn);
             } catch (...) {
-                if (!conn->Broken())
+                if (begin && !conn->Broken())
                     try {
                         conn->Script("ROLLBACK");
                     } catch (const CPgError&) {
                     }
                 throw;
             }
-            conn->Script(done ? "COMMIT" : "ROLLBACK");
+            if (begin)
+                conn->Script(done ? "COMMIT" : "ROLLBACK");
             return done;
         } catch (const CPgError& error) {
             if (attempt < 3 && retryable(error.state))
@@ -209,29 +247,43 @@ std::optional<CFeedSnapshot> CPostgresDrawStore::ReadFeed(std::int32_t uid, int 
     CFeedSnapshot feed;
     const bool ok = InReadTransaction("read", [&](CPgConnection& conn) {
         feed = {};
-        const CPgResult draws = conn.Run(std::string("SELECT ") + drawColumns +
-                                             " FROM draws ORDER BY open_day DESC, issue DESC LIMIT $1",
-                                         CPgParams().Add(drawLimit));
-        for (int r = 0; r < draws.Rows(); ++r)
-            feed.draws.push_back(readDraw(draws, r, 0));
-        const CPgResult predictions =
-            conn.Run("SELECT predict_day, draw, red1, red2, red3, red4, red5, red6, blue "
-                     "FROM predictions WHERE uid = $1 ORDER BY id",
-                     CPgParams().Add(uid));
-        for (int r = 0; r < predictions.Rows(); ++r) {
-            PredictionRecord& p = feed.predictions.emplace_back();
-            for (int i = 0; i < 9; ++i)
-                p[i] = predictions.Int32(r, i);
-        }
-        const CPgResult notices = conn.Run("SELECT id, build, msg, url FROM notices ORDER BY id");
-        for (int r = 0; r < notices.Rows(); ++r)
-            feed.notices.push_back(
-                {notices.Int(r, 0), notices.Int32(r, 1), notices.Text(r, 2), notices.Text(r, 3)});
-        feed.prizePool = setting(conn, "prize_pool");
-        feed.sample = setting(conn, "sample") != 0;
+        readShared(conn, drawLimit, feed);
+        feed.predictions = readPredictions(conn, uid);
         return true;
     });
     return ok ? std::optional<CFeedSnapshot>(std::move(feed)) : std::nullopt;
+}
+
+std::optional<CFeedSnapshot> CPostgresDrawStore::ReadSharedFeed(int drawLimit)
+{
+    CFeedSnapshot feed;
+    const bool ok = InReadTransaction("read", [&](CPgConnection& conn) {
+        feed = {};
+        readShared(conn, drawLimit, feed);
+        return true;
+    });
+    return ok ? std::optional<CFeedSnapshot>(std::move(feed)) : std::nullopt;
+}
+
+std::optional<std::vector<PredictionRecord>> CPostgresDrawStore::ReadPredictions(std::int32_t uid)
+{
+    std::vector<PredictionRecord> predictions;
+    // One statement sees one snapshot by itself: no transaction around it.
+    const bool ok = InTransaction(nullptr, "read", [&](CPgConnection& conn) {
+        predictions = readPredictions(conn, uid);
+        return true;
+    });
+    return ok ? std::optional<std::vector<PredictionRecord>>(std::move(predictions)) : std::nullopt;
+}
+
+std::optional<std::int64_t> CPostgresDrawStore::SharedVersion()
+{
+    std::int64_t version = 0;
+    const bool ok = InTransaction(nullptr, "read", [&](CPgConnection& conn) {
+        version = setting(conn, "data_version");
+        return true;
+    });
+    return ok ? std::optional<std::int64_t>(version) : std::nullopt;
 }
 
 std::optional<CStoreStatus> CPostgresDrawStore::Status()
@@ -294,6 +346,7 @@ std::optional<CMergeResult> CPostgresDrawStore::MergeDraws(const std::vector<CSt
     CMergeResult result;
     const bool ok = InWriteTransaction("import", [&](CPgConnection& conn) {
         leaveSampleMode(conn);
+        sharedDataChanged(conn);
         mergeRows(conn, rows, result);
         if (pool && pool->day >= setting(conn, "prize_pool_day", true)) {
             setSetting(conn, "prize_pool", pool->yuan);
@@ -307,6 +360,7 @@ std::optional<CMergeResult> CPostgresDrawStore::MergeDraws(const std::vector<CSt
 bool CPostgresDrawStore::SetPrizePool(std::int64_t yuan)
 {
     return InWriteTransaction("set pool", [&](CPgConnection& conn) {
+        sharedDataChanged(conn);
         setSetting(conn, "prize_pool", yuan);
         setSetting(conn, "prize_pool_day", countOf(conn, "SELECT COALESCE(MAX(open_day), 0) FROM draws"));
         return true;
@@ -321,6 +375,7 @@ std::optional<std::int64_t> CPostgresDrawStore::AddNotice(const CNotice& notice)
             "INSERT INTO notices (build, msg, url) VALUES ($1, $2, $3) RETURNING id",
             CPgParams().Add(notice.build).Add(storableText(notice.msg)).Add(storableText(notice.url)));
         id = row.Int(0, 0);
+        sharedDataChanged(conn);
         return true;
     });
     return ok ? std::optional<std::int64_t>(id) : std::nullopt;
@@ -329,7 +384,10 @@ std::optional<std::int64_t> CPostgresDrawStore::AddNotice(const CNotice& notice)
 bool CPostgresDrawStore::RemoveNotice(std::int64_t id)
 {
     return InWriteTransaction("remove notice", [&](CPgConnection& conn) {
-        return conn.Run("DELETE FROM notices WHERE id = $1", CPgParams().Add(id)).Affected() > 0;
+        if (conn.Run("DELETE FROM notices WHERE id = $1", CPgParams().Add(id)).Affected() == 0)
+            return false;
+        sharedDataChanged(conn);
+        return true;
     });
 }
 
@@ -340,6 +398,7 @@ bool CPostgresDrawStore::FillSample(const std::vector<CStoredDraw>& rows, std::i
         if (countOf(conn, "SELECT COUNT(*) FROM draws") > 0)
             return false;
         insertDrawsIfAbsent(conn, rows);
+        sharedDataChanged(conn);
         setSetting(conn, "sample", 1);
         setSetting(conn, "prize_pool", pool);
         return true;
@@ -353,6 +412,7 @@ bool CPostgresDrawStore::ExtendSample(const std::vector<CStoredDraw>& rows, std:
         if (setting(conn, "sample") == 0)
             return false;
         insertDrawsIfAbsent(conn, rows);
+        sharedDataChanged(conn);
         setSetting(conn, "prize_pool", pool);
         return true;
     });

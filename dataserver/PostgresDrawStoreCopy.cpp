@@ -174,6 +174,7 @@ std::optional<CCopyReport> CPostgresDrawStore::CopyIn(const CStoreContent& conte
         report = {};
         refusal.clear();
         conn.Run("SELECT pg_advisory_xact_lock($1)", CPgParams().Add(sampleLock));
+        sharedDataChanged(conn);
         copyDraws(conn, content, report);
         copyUploads(conn, content.uploads);
         if (!copyPredictionRows(conn, content.predictions, report, &refusal) ||

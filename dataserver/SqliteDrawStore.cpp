@@ -149,6 +149,40 @@ MergeOutcome mergeRow(sqlite3* db, const CStoredDraw& row, CStoredDraw& before)
     return MergeOutcome::updated;
 }
 
+void readShared(sqlite3* db, int drawLimit, CFeedSnapshot& feed)
+{
+    CSqliteStatement draws(db, std::string("SELECT ") + drawColumns +
+                                   " FROM draws ORDER BY open_day DESC, issue DESC LIMIT ?");
+    draws.Bind(drawLimit);
+    while (draws.Step())
+        feed.draws.push_back(readDraw(draws));
+    CSqliteStatement notices(db, "SELECT id, build, msg, url FROM notices ORDER BY id");
+    while (notices.Step())
+        feed.notices.push_back({notices.Int(0), notices.Int32(1), notices.Text(2), notices.Text(3)});
+    feed.prizePool = setting(db, "prize_pool");
+    feed.sample = setting(db, "sample") != 0;
+    feed.version = setting(db, "data_version");
+}
+
+void readPredictions(sqlite3* db, std::int32_t uid, std::vector<PredictionRecord>& out)
+{
+    CSqliteStatement predictions(db, "SELECT predict_day, draw, red1, red2, red3, red4, red5, red6, blue "
+                                     "FROM predictions WHERE uid = ? ORDER BY id");
+    predictions.Bind(uid);
+    while (predictions.Step()) {
+        PredictionRecord& p = out.emplace_back();
+        for (int i = 0; i < 9; ++i)
+            p[i] = predictions.Int32(i);
+    }
+}
+
+// Every write of what all feeds share moves its version on, in the same transaction.
+void sharedDataChanged(sqlite3* db)
+{
+    execSql(db, "INSERT INTO settings (name, value) VALUES ('data_version', 1) "
+                "ON CONFLICT (name) DO UPDATE SET value = value + 1");
+}
+
 void migrate(sqlite3* db)
 {
     execSql(db, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
@@ -283,27 +317,41 @@ std::optional<CFeedSnapshot> CSqliteDrawStore::ReadFeed(std::int32_t uid, int dr
 {
     CFeedSnapshot feed;
     const bool ok = InReadTransaction("read", [&](sqlite3* db) {
-        CSqliteStatement draws(db, std::string("SELECT ") + drawColumns +
-                                       " FROM draws ORDER BY open_day DESC, issue DESC LIMIT ?");
-        draws.Bind(drawLimit);
-        while (draws.Step())
-            feed.draws.push_back(readDraw(draws));
-        CSqliteStatement predictions(db, "SELECT predict_day, draw, red1, red2, red3, red4, red5, red6, blue "
-                                         "FROM predictions WHERE uid = ? ORDER BY id");
-        predictions.Bind(uid);
-        while (predictions.Step()) {
-            PredictionRecord& p = feed.predictions.emplace_back();
-            for (int i = 0; i < 9; ++i)
-                p[i] = predictions.Int32(i);
-        }
-        CSqliteStatement notices(db, "SELECT id, build, msg, url FROM notices ORDER BY id");
-        while (notices.Step())
-            feed.notices.push_back({notices.Int(0), notices.Int32(1), notices.Text(2), notices.Text(3)});
-        feed.prizePool = setting(db, "prize_pool");
-        feed.sample = setting(db, "sample") != 0;
+        readShared(db, drawLimit, feed);
+        readPredictions(db, uid, feed.predictions);
         return true;
     });
     return ok ? std::optional<CFeedSnapshot>(std::move(feed)) : std::nullopt;
+}
+
+std::optional<CFeedSnapshot> CSqliteDrawStore::ReadSharedFeed(int drawLimit)
+{
+    CFeedSnapshot feed;
+    const bool ok = InReadTransaction("read", [&](sqlite3* db) {
+        readShared(db, drawLimit, feed);
+        return true;
+    });
+    return ok ? std::optional<CFeedSnapshot>(std::move(feed)) : std::nullopt;
+}
+
+std::optional<std::vector<PredictionRecord>> CSqliteDrawStore::ReadPredictions(std::int32_t uid)
+{
+    std::vector<PredictionRecord> predictions;
+    const bool ok = InReadTransaction("read", [&](sqlite3* db) {
+        readPredictions(db, uid, predictions);
+        return true;
+    });
+    return ok ? std::optional<std::vector<PredictionRecord>>(std::move(predictions)) : std::nullopt;
+}
+
+std::optional<std::int64_t> CSqliteDrawStore::SharedVersion()
+{
+    std::int64_t version = 0;
+    const bool ok = InReadTransaction("read", [&](sqlite3* db) {
+        version = setting(db, "data_version");
+        return true;
+    });
+    return ok ? std::optional<std::int64_t>(version) : std::nullopt;
 }
 
 std::optional<CStoreStatus> CSqliteDrawStore::Status()
@@ -362,6 +410,7 @@ std::optional<CMergeResult> CSqliteDrawStore::MergeDraws(const std::vector<CStor
     CMergeResult result;
     const bool ok = InWriteTransaction("import", [&](sqlite3* db) {
         leaveSampleMode(db);
+        sharedDataChanged(db);
         for (const CStoredDraw& row : rows) {
             CStoredDraw& before = result.before.emplace_back();
             result.outcomes.push_back(mergeRow(db, row, before));
@@ -378,6 +427,7 @@ std::optional<CMergeResult> CSqliteDrawStore::MergeDraws(const std::vector<CStor
 bool CSqliteDrawStore::SetPrizePool(std::int64_t yuan)
 {
     return InWriteTransaction("set pool", [&](sqlite3* db) {
+        sharedDataChanged(db);
         setSetting(db, "prize_pool", yuan);
         setSetting(db, "prize_pool_day", countOf(db, "SELECT COALESCE(MAX(open_day), 0) FROM draws"));
         return true;
@@ -391,6 +441,7 @@ std::optional<std::int64_t> CSqliteDrawStore::AddNotice(const CNotice& notice)
         CSqliteStatement insert(db, "INSERT INTO notices (build, msg, url) VALUES (?, ?, ?)");
         insert.Bind(notice.build).Bind(notice.msg).Bind(notice.url).Step();
         id = sqlite3_last_insert_rowid(db);
+        sharedDataChanged(db);
         return true;
     });
     return ok ? std::optional<std::int64_t>(id) : std::nullopt;
@@ -401,7 +452,10 @@ bool CSqliteDrawStore::RemoveNotice(std::int64_t id)
     return InWriteTransaction("remove notice", [&](sqlite3* db) {
         CSqliteStatement remove(db, "DELETE FROM notices WHERE id = ?");
         remove.Bind(id).Step();
-        return sqlite3_changes(db) > 0;
+        if (sqlite3_changes(db) == 0)
+            return false;
+        sharedDataChanged(db);
+        return true;
     });
 }
 
@@ -411,6 +465,7 @@ bool CSqliteDrawStore::FillSample(const std::vector<CStoredDraw>& rows, std::int
         if (countOf(db, "SELECT COUNT(*) FROM draws") > 0)
             return false;
         insertDraws(db, rows, "INSERT");
+        sharedDataChanged(db);
         setSetting(db, "sample", 1);
         setSetting(db, "prize_pool", pool);
         return true;
@@ -423,6 +478,7 @@ bool CSqliteDrawStore::ExtendSample(const std::vector<CStoredDraw>& rows, std::i
         if (setting(db, "sample") == 0)
             return false;
         insertDraws(db, rows, "INSERT OR IGNORE");
+        sharedDataChanged(db);
         setSetting(db, "prize_pool", pool);
         return true;
     });
@@ -435,8 +491,9 @@ std::optional<CStoreContent> CSqliteDrawStore::ReadAll()
         CSqliteStatement draws(db, std::string("SELECT ") + drawColumns + " FROM draws ORDER BY issue");
         while (draws.Step())
             content.draws.push_back(readDraw(draws));
-        CSqliteStatement predictions(db, "SELECT id, uid, predict_day, draw, red1, red2, red3, red4, red5, red6, "
-                                         "blue, received_at FROM predictions ORDER BY id");
+        CSqliteStatement predictions(db,
+                                     "SELECT id, uid, predict_day, draw, red1, red2, red3, red4, red5, red6, "
+                                     "blue, received_at FROM predictions ORDER BY id");
         while (predictions.Step()) {
             CStoredPrediction& p = content.predictions.emplace_back();
             p.id = predictions.Int(0);
@@ -450,7 +507,8 @@ std::optional<CStoreContent> CSqliteDrawStore::ReadAll()
             content.notices.push_back({notices.Int(0), notices.Int32(1), notices.Text(2), notices.Text(3)});
         CSqliteStatement uploads(db, "SELECT uid, predict_day, draw, exports FROM uploads");
         while (uploads.Step())
-            content.uploads.push_back({uploads.Int32(0), uploads.Int32(1), uploads.Int32(2), uploads.Text(3)});
+            content.uploads.push_back(
+                {uploads.Int32(0), uploads.Int32(1), uploads.Int32(2), uploads.Text(3)});
         content.prizePool = setting(db, "prize_pool");
         content.prizePoolDay = static_cast<std::int32_t>(setting(db, "prize_pool_day"));
         content.sample = setting(db, "sample") != 0;

@@ -19,6 +19,9 @@ public:
     ~CSqliteDrawStore() override;
 
     std::optional<CFeedSnapshot> ReadFeed(std::int32_t uid, int drawLimit) override;
+    std::optional<CFeedSnapshot> ReadSharedFeed(int drawLimit) override;
+    std::optional<std::vector<PredictionRecord>> ReadPredictions(std::int32_t uid) override;
+    std::optional<std::int64_t> SharedVersion() override;
     std::optional<CStoreStatus> Status() override;
     std::optional<std::vector<CNotice>> Notices() override;
     bool AddPredictions(const CUploadForm& form, std::int64_t receivedAt) override;

@@ -6,6 +6,7 @@
 #include "dataserver/HistoryImport.h"
 #include "dataserver/Migration.h"
 #include "dataserver/SampleHistory.h"
+#include "tests/support/CommandOutput.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -75,6 +76,8 @@ TEST_P(TwoInstances, UploadThroughOneIsInTheOthersFeed)
 
 TEST_P(TwoInstances, NoticeAddedThroughOneIsServedByBoth)
 {
+    ASSERT_NE(feedOf(first, 1), ""); // both have built their shared part
+    ASSERT_NE(feedOf(second, 1), "");
     ASSERT_TRUE(first.Store().AddNotice({0, 140224, "both instances", "https://example.org/"}));
     for (const CTestDataServer* server : {&first, &second}) {
         bool seen = false;
@@ -116,6 +119,23 @@ TEST_P(TwoInstances, AnUploadSentAgainThroughTheOtherIsStoredOnce)
     ASSERT_TRUE(feed);
     ASSERT_EQ(feed->predictions.size(), 2u);
     EXPECT_EQ(feed->predictions[1][record::predictionFirstRed], 2);
+}
+
+// An operator command run in another process, while the server serves.
+TEST_P(TwoInstances, OperatorCommandFromAnotherProcessIsServed)
+{
+    ASSERT_NE(feedOf(first, 1), "");
+    const std::string output =
+        commandOutput(QUORVEL_BIN_DIR "/quorvel-dataserver --database '" + first.Database() +
+                      "' add-notice 140224 operator https://example.org/ 2>&1");
+    ASSERT_NE(output.find("added"), std::string::npos) << output;
+    bool seen = false;
+    for (int attempt = 0; attempt < 100 && !seen; ++attempt) {
+        seen = feedOf(first, 1).find("<msg>operator</msg>") != std::string::npos;
+        if (!seen)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(seen);
 }
 
 class SharedPostgres : public CBothStores {};
