@@ -53,10 +53,10 @@ void UpdateCountdown()
         AppState.countdownText = std::move(*text);
 }
 
-std::wstring FormatPrizePool(std::int32_t pool)
+std::wstring FormatPrizePool(std::int64_t pool)
 {
-    const std::int32_t wan = pool / 10000 % 10000;
-    const std::int32_t yi = pool / 100000000;
+    const std::int64_t wan = pool / 10000 % 10000;
+    const std::int64_t yi = pool / 100000000;
     if (pool < 100000000)
         return L"奖池: " + decimal(wan) + L"万元";
     if (wan != 0)

@@ -20,7 +20,7 @@ void UpdateCountdown();
 std::optional<std::wstring> countdownTextAt(std::int64_t serverTime);
 
 // "奖池: ..." in units of 10 000 yuan, with 亿 from 100 000 000 on; yuan below 10 000 are dropped.
-std::wstring FormatPrizePool(std::int32_t pool);
+std::wstring FormatPrizePool(std::int64_t pool);
 
 // The six header captions, in column order.
 const std::array<std::wstring, 6>& drawHistoryCaptions();

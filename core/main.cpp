@@ -1,14 +1,18 @@
 // The program's entry point: splash window while the feed loads, then the main window and the
-// message loop; exit code 0 on every path.
+// message loop; exit code 0 on every path but two: --help and --version are answered without a
+// window (0), and a program without its layout archive says so and ends with 1.
 #include "core/AppState.h"
 #include "core/InstallationId.h"
+#include "core/ProgramOptions.h"
 #include "frames/CLottoFrameWnd.h"
 #include "frames/CSplash.h"
 #include "platform/dui/DirectUI.h"
 #include "predict/PredictionRequests.h"
 #include "resources/ProgramBitmaps.h"
 #include "server/FeedReader.h"
+#include "server/TextDecoding.h"
 
+#include <cstdio>
 #include <new>
 #include <string>
 
@@ -17,6 +21,26 @@ constexpr int kSplashBitmap = 129;
 constexpr COLORREF kSplashKeyColour = RGB(128, 128, 128);
 constexpr UINT_PTR kTickTimer = 2025;
 constexpr UINT kTickPeriodMs = 1000;
+
+// Whether the layout archive beside the program can be read: without it every window is empty.
+bool layoutsReadable()
+{
+    std::string bytes;
+    return CPaintManagerUI::ReadResourceFile(L"quorvel.xml", bytes);
+}
+
+int reportMissingLayouts()
+{
+    const std::wstring path = CPaintManagerUI::GetResourceZip().GetData();
+    std::fprintf(stderr,
+                 "quorvel: cannot read the window layouts from %s (missing or damaged); reinstall Quorvel\n",
+                 utf8FromWide(path).c_str());
+    const std::wstring text = L"找不到程序的界面文件，请重新安装 Quorvel。\n"
+                              L"Quorvel cannot read its window layouts; please reinstall it.\n\n" +
+                              path;
+    MessageBox(nullptr, text.c_str(), L"Quorvel", MB_OK | MB_ICONERROR);
+    return 1;
+}
 
 // The main window, shown and ticking; false when it could not be made, so no loop would end.
 bool openMainWindow()
@@ -37,10 +61,16 @@ bool openMainWindow()
 }
 } // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
 {
+    if (const std::optional<int> answered = answerProgramOptions(commandLine, stdout)) {
+        return *answered;
+    }
     CPaintManagerUI::SetInstance(instance);
     CPaintManagerUI::SetResourceZip(L"resources.zip", false);
+    if (!layoutsReadable()) {
+        return reportMissingLayouts();
+    }
     if (FAILED(CoInitialize(nullptr))) {
         return 0;
     }

@@ -94,7 +94,13 @@ serves the order confirmation page (/shuangseqiu/confirm.html) and the donation 
 until real results are imported.
 
 Commands:
-  serve                          run the server (the default)
+  serve [--sync]                 run the server (the default); with --sync it also follows
+                                 the results source stored by sync: once at start-up, then
+                                 from 5 minutes after each draw time until the draw is in
+  sync [--source URL] [--count N] [--since ISSUE]
+                                 fetch the newest published results (a results-notice JSON)
+                                 and merge them; URL is stored for later syncs; N draws per
+                                 request (default 30); --since backfills down to ISSUE
   import FILE...                 import draw history files (the 29-field text or the JSON
                                  format); importing a file again changes nothing
   add-draw ISSUE DATE R1 R2 R3 R4 R5 R6 BLUE [WINNERS JACKPOT]
@@ -104,7 +110,8 @@ Commands:
   add-notice BUILD MESSAGE URL   add a notice for program builds above BUILD-1 (URL: http or https)
   remove-notice ID               remove a notice
   list-notices                   list the notices with their ids
-  status                         show what the database holds
+  status [--check]               show what the database holds and how fresh it is; with
+                                 --check the exit status is 1 when the data is overdue
   migrate SQLITE-FILE            copy a SQLite database into the PostgreSQL database named by
                                  --database; running it again changes nothing
 

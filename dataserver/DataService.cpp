@@ -244,7 +244,7 @@ void CDataService::Status(httplib::Response& response)
     const std::optional<CStoreStatus> status = store.Status();
     if (!status)
         return refuse(response, 500, "database unavailable");
-    response.set_content(statusPage(*status), htmlText);
+    response.set_content(statusPage(*status, clock()), htmlText);
 }
 
 void CDataService::Log(const httplib::Request& request, const httplib::Response& response) const

@@ -90,6 +90,8 @@ struct CStoreStatus {
     std::int32_t newestDay = 0; // 0 when there are no draws
     std::int64_t prizePool = 0;
     bool sample = false;
+    std::int64_t lastSyncAttempt = 0; // seconds since 1970; 0 when never
+    std::int64_t lastSyncSuccess = 0;
 };
 
 // Every operation is safe to call from many threads at once. A write is one transaction: it
@@ -127,6 +129,12 @@ public:
     // only while it is sample data. Both answer false when they did nothing.
     virtual bool FillSample(const std::vector<CStoredDraw>& rows, std::int64_t pool) = 0;
     virtual bool ExtendSample(const std::vector<CStoredDraw>& rows, std::int64_t pool) = 0;
+
+    // The published results source the sync fetches (the operator's setting); empty when none.
+    virtual std::optional<std::string> SourceUrl() = 0;
+    virtual bool SetSourceUrl(const std::string& url) = 0;
+    // A sync attempt at `time`; a successful one is also the last success.
+    virtual bool NoteSync(std::int64_t time, bool succeeded) = 0;
 
     // Everything stored, in one consistent snapshot.
     virtual std::optional<CStoreContent> ReadAll() = 0;

@@ -189,7 +189,7 @@ CSharedFeedParts writeSharedFeedParts(const CFeedSnapshot& feed, const std::vect
 {
     CSharedFeedParts parts;
     parts.draws.reserve(64 + feed.draws.size() * 300);
-    element(parts.draws, "pool", feed.prizePool);
+    textElement(parts.draws, "pool", std::to_string(feed.prizePool)); // in full: real pools pass 32 bits
     parts.draws += '\n';
     winners(parts.draws, feed.draws);
     drawData(parts.draws, feed.draws);

@@ -90,6 +90,35 @@ const char* readDrawFields(std::string_view issue, std::string_view date, std::a
     return nullptr;
 }
 
+const char* readDrawTexts(std::string_view issue, std::string_view date, std::string_view red,
+                          std::string_view blue, CStoredDraw& draw, std::vector<std::string>& warnings)
+{
+    std::array<std::int32_t, 6> reds{};
+    std::int32_t blueNumber = 0;
+    if (!parseNumberList(red, reds.data(), 6))
+        return "red is not six two-digit numbers";
+    if (!parseNumberList(blue, &blueNumber, 1))
+        return "blue is not a two-digit number";
+    return readDrawFields(issue, date, reds, blueNumber, draw, warnings);
+}
+
+const char* readJackpot(std::int64_t winners, std::int64_t bonus, CStoredDraw& draw,
+                        std::vector<std::string>& warnings)
+{
+    if (winners < 0 || bonus < 0 || winners > 0x7fffffff || bonus > 0x7fffffff)
+        return "jackpot winners or amount too large";
+    if (winners == 0 && bonus > 0)
+        warnings.push_back("0 jackpot winners with a jackpot amount of " + std::to_string(bonus) +
+                           "; taken as published");
+    if (bonus > implausibleJackpot)
+        warnings.push_back("jackpot of " + std::to_string(bonus) +
+                           " per winner looks wrong (above 20000000); taken as published");
+    draw.winner[record::winnerCount] = static_cast<std::int32_t>(winners);
+    draw.winner[record::winnerBonus] = static_cast<std::int32_t>(bonus);
+    draw.source = DrawSource::withPrizes;
+    return nullptr;
+}
+
 namespace {
 
 std::vector<std::string_view> splitFields(std::string_view line)
@@ -127,16 +156,7 @@ const char* checkPrizes(const std::vector<std::string_view>& f, CStoredDraw& dra
         warnings.push_back("no prize data (all money fields are 0); jackpot stored as unknown");
         return nullptr;
     }
-    if (winners == 0 && bonus > 0)
-        warnings.push_back("0 jackpot winners with a jackpot amount of " + std::to_string(bonus) +
-                           "; taken as published");
-    if (bonus > implausibleJackpot)
-        warnings.push_back("jackpot of " + std::to_string(bonus) +
-                           " per winner looks wrong (above 20000000); taken as published");
-    draw.winner[record::winnerCount] = static_cast<std::int32_t>(winners);
-    draw.winner[record::winnerBonus] = static_cast<std::int32_t>(bonus);
-    draw.source = DrawSource::withPrizes;
-    return nullptr;
+    return readJackpot(winners, bonus, draw, warnings);
 }
 
 const char* checkTextRow(const std::vector<std::string_view>& f, CStoredDraw& draw, std::int64_t& pool,
@@ -193,14 +213,8 @@ const char* checkJsonRow(const CJsonValue& item, CStoredDraw& draw, std::vector<
     const std::string* date = stringMember(item, "date");
     if (!code || !red || !blue || !date)
         return "code, red, blue and date must be texts";
-    std::array<std::int32_t, 6> reds{};
-    std::int32_t blueNumber = 0;
-    if (!parseNumberList(*red, reds.data(), 6))
-        return "red is not six two-digit numbers";
-    if (!parseNumberList(*blue, &blueNumber, 1))
-        return "blue is not a two-digit number";
     draw.source = DrawSource::numbersOnly;
-    return readDrawFields(*code, *date, reds, blueNumber, draw, warnings);
+    return readDrawTexts(*code, *date, *red, *blue, draw, warnings);
 }
 
 } // namespace

@@ -38,6 +38,15 @@ struct CHistoryFile {
 const char* readDrawFields(std::string_view issue, std::string_view date, std::array<std::int32_t, 6> reds,
                            std::int32_t blue, CStoredDraw& draw, std::vector<std::string>& warnings);
 
+// The same for the texts a JSON draw gives: red "01,04,16,22,26,31", blue "04".
+const char* readDrawTexts(std::string_view issue, std::string_view date, std::string_view red,
+                          std::string_view blue, CStoredDraw& draw, std::vector<std::string>& warnings);
+
+// Takes a published jackpot result (winners, prize per winner in yuan) into `draw`, which then
+// ranks as a draw with prize data; null when fine, else why it is refused.
+const char* readJackpot(std::int64_t winners, std::int64_t bonus, CStoredDraw& draw,
+                        std::vector<std::string>& warnings);
+
 CHistoryFile readTextHistory(std::string_view text);
 CHistoryFile readJsonHistory(std::string_view text);
 

@@ -44,14 +44,22 @@ void countOutcomes(CImportReport& report, const CMergeResult& result)
 
 CImportReport importHistory(CDrawStore& store, std::string_view text)
 {
+    CHistoryFile file = readHistory(text);
+    if (file.error.empty() && file.rows.empty())
+        file.error = "no valid draw in the file";
+    return mergeHistory(store, std::move(file));
+}
+
+CImportReport mergeHistory(CDrawStore& store, CHistoryFile file)
+{
     CImportReport report;
-    report.file = readHistory(text);
+    report.file = std::move(file);
     if (!report.file.error.empty()) {
         report.error = report.file.error;
         return report;
     }
     if (report.file.rows.empty()) {
-        report.error = "no valid draw in the file";
+        report.stored = true; // nothing to store
         return report;
     }
     std::vector<CStoredDraw> rows;

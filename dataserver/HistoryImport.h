@@ -21,6 +21,10 @@ struct CImportReport {
 
 CImportReport importHistory(CDrawStore& store, std::string_view text);
 
+// Merges the rows of a file already read (all or nothing); a file without rows stores nothing
+// and is no error here.
+CImportReport mergeHistory(CDrawStore& store, CHistoryFile file);
+
 // Reads the file first; a missing or unreadable file stores nothing.
 CImportReport importHistoryFile(CDrawStore& store, const std::string& path);
 

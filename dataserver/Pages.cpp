@@ -1,5 +1,6 @@
 #include "dataserver/Pages.h"
 
+#include "dataserver/Freshness.h"
 #include "dataserver/LotteryRules.h"
 
 #include <cstdio>
@@ -197,7 +198,27 @@ std::string donationPage()
     return out + pageTail;
 }
 
-std::string statusPage(const CStoreStatus& status)
+namespace {
+
+std::string freshnessItems(const CStoreStatus& status, std::int64_t now)
+{
+    const CFreshness freshness = freshnessOf(status, now);
+    std::string out = "<dt>数据状态</dt><dd>";
+    if (!freshness.real)
+        out += "<strong>尚无真实开奖结果</strong>";
+    else if (freshness.overdue)
+        out += "<strong>已过期</strong>：" + dayText(freshness.dueDay) + " 的开奖结果尚未获取";
+    else
+        out += "最新";
+    out += "</dd><dt>最近一次成功同步</dt><dd>" +
+           (status.lastSyncSuccess == 0 ? std::string("从未") : beijingTimeText(status.lastSyncSuccess)) +
+           "</dd>";
+    return out;
+}
+
+} // namespace
+
+std::string statusPage(const CStoreStatus& status, std::int64_t now)
 {
     std::string out = pageHead("Quorvel 数据服务器");
     if (status.sample)
@@ -207,9 +228,12 @@ std::string statusPage(const CStoreStatus& status)
     if (status.draws > 0)
         out += "，最新一期 " + std::to_string(status.newestIssue) + "（" + std::to_string(status.newestDay) +
                "）";
-    out += "</dd><dt>奖池</dt><dd>" + std::to_string(status.prizePool) + " 元</dd>";
+    out += "</dd>" + freshnessItems(status, now) + "<dt>奖池</dt><dd>" + std::to_string(status.prizePool) +
+           " 元</dd>";
     out += "<dt>已保存的预测</dt><dd>" + std::to_string(status.predictions) + " 注</dd></dl>\n";
     out += "<p class=\"note\">导入真实开奖结果：<code>quorvel-dataserver import 文件</code>；"
+           "自动同步：<code>quorvel-dataserver sync --source 网址</code>，再以 "
+           "<code>quorvel-dataserver serve --sync</code> 运行；"
            "更多命令：<code>quorvel-dataserver --help</code>。</p>\n";
     return out + pageTail;
 }

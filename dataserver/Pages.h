@@ -24,8 +24,8 @@ std::string confirmPage(std::string_view playcodes, std::string_view datalist, s
 
 std::string donationPage();
 
-// What the server holds, and how an operator brings in real results.
-std::string statusPage(const CStoreStatus& status);
+// What the server holds, how fresh it is at `now`, and how an operator brings in real results.
+std::string statusPage(const CStoreStatus& status, std::int64_t now);
 
 // & < > " ' as character references.
 std::string htmlEscape(std::string_view text);

@@ -51,11 +51,17 @@ public:
     bool FillSample(const std::vector<CStoredDraw>& rows, std::int64_t pool) override;
     bool ExtendSample(const std::vector<CStoredDraw>& rows, std::int64_t pool) override;
     std::optional<CStoreContent> ReadAll() override;
+    std::optional<std::string> SourceUrl() override;
+    bool SetSourceUrl(const std::string& url) override;
+    bool NoteSync(std::int64_t time, bool succeeded) override;
 
     // Copies `content` in, in one transaction: draws merged by source rank, predictions and
     // notices by their ids (again the same copy changes nothing), the pool unless a later one is
     // stored. Refused (nothing copied, the reason in `problem`) when an id holds something else.
     std::optional<CCopyReport> CopyIn(const CStoreContent& content, std::string* problem);
+
+    // The connection URI it was opened with (it may hold a password: never to be shown).
+    const std::string& Uri() const { return uri; }
 
 private:
     class CLease;

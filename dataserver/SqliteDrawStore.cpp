@@ -32,6 +32,7 @@ CREATE TABLE IF NOT EXISTS uploads (
 CREATE TABLE IF NOT EXISTS notices (
   id INTEGER PRIMARY KEY AUTOINCREMENT, build INTEGER NOT NULL, msg TEXT NOT NULL, url TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS text_settings (name TEXT PRIMARY KEY, value TEXT NOT NULL);
 )sql",
 };
 
@@ -368,6 +369,8 @@ std::optional<CStoreStatus> CSqliteDrawStore::Status()
         }
         status.prizePool = setting(db, "prize_pool");
         status.sample = setting(db, "sample") != 0;
+        status.lastSyncAttempt = setting(db, "last_sync_attempt");
+        status.lastSyncSuccess = setting(db, "last_sync_success");
         return true;
     });
     return ok ? std::optional<CStoreStatus>(status) : std::nullopt;
@@ -515,4 +518,36 @@ std::optional<CStoreContent> CSqliteDrawStore::ReadAll()
         return true;
     });
     return ok ? std::optional<CStoreContent>(std::move(content)) : std::nullopt;
+}
+
+std::optional<std::string> CSqliteDrawStore::SourceUrl()
+{
+    std::string url;
+    const bool ok = InReadTransaction("read", [&](sqlite3* db) {
+        CSqliteStatement select(db, "SELECT value FROM text_settings WHERE name = 'source_url'");
+        if (select.Step())
+            url = select.Text(0);
+        return true;
+    });
+    return ok ? std::optional<std::string>(std::move(url)) : std::nullopt;
+}
+
+bool CSqliteDrawStore::SetSourceUrl(const std::string& url)
+{
+    return InWriteTransaction("set source", [&](sqlite3* db) {
+        CSqliteStatement upsert(db, "INSERT INTO text_settings (name, value) VALUES ('source_url', ?) "
+                                    "ON CONFLICT (name) DO UPDATE SET value = excluded.value");
+        upsert.Bind(url).Step();
+        return true;
+    });
+}
+
+bool CSqliteDrawStore::NoteSync(std::int64_t time, bool succeeded)
+{
+    return InWriteTransaction("note sync", [&](sqlite3* db) {
+        setSetting(db, "last_sync_attempt", time);
+        if (succeeded)
+            setSetting(db, "last_sync_success", time);
+        return true;
+    });
 }

@@ -32,6 +32,9 @@ public:
     bool RemoveNotice(std::int64_t id) override;
     bool FillSample(const std::vector<CStoredDraw>& rows, std::int64_t pool) override;
     bool ExtendSample(const std::vector<CStoredDraw>& rows, std::int64_t pool) override;
+    std::optional<std::string> SourceUrl() override;
+    bool SetSourceUrl(const std::string& url) override;
+    bool NoteSync(std::int64_t time, bool succeeded) override;
     std::optional<CStoreContent> ReadAll() override;
 
 private:

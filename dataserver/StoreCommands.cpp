@@ -1,9 +1,11 @@
 #include "dataserver/StoreCommands.h"
 
 #include "dataserver/FeedDocument.h"
+#include "dataserver/Freshness.h"
 #include "dataserver/HistoryFiles.h"
 #include "dataserver/HistoryImport.h"
 
+#include <ctime>
 #include <limits>
 
 namespace {
@@ -152,18 +154,39 @@ int listNotices(CDrawStore& store, std::ostream& out, std::ostream& err)
     return 0;
 }
 
-int showStatus(CDrawStore& store, std::ostream& out, std::ostream& err)
+std::string freshnessLine(const CFreshness& freshness)
 {
+    if (!freshness.real)
+        return "overdue: no real results stored";
+    if (freshness.overdue)
+        return "overdue: no result stored for the draw of " + dayText(freshness.dueDay) + " (due by " +
+               beijingTimeText(freshness.dueSince) + ")";
+    return "current";
+}
+
+int showStatus(CDrawStore& store, const std::vector<std::string>& a, std::int64_t now, std::ostream& out,
+               std::ostream& err)
+{
+    if (!a.empty() && (a.size() > 1 || a[0] != "--check")) {
+        err << "status takes no arguments but --check\n";
+        return 2;
+    }
     const std::optional<CStoreStatus> status = store.Status();
-    if (!status) {
+    const std::optional<std::string> source = store.SourceUrl();
+    if (!status || !source) {
         err << "status: the database cannot be read\n";
         return 1;
     }
+    const CFreshness freshness = freshnessOf(*status, now);
     out << "draws: " << status->draws << (status->sample ? " (sample data)" : "") << '\n';
     if (status->draws > 0)
         out << "newest: " << status->newestIssue << " on " << status->newestDay << '\n';
     out << "prize pool: " << status->prizePool << " yuan\npredictions: " << status->predictions << '\n';
-    return 0;
+    out << "results source: " << (source->empty() ? "none (sync --source URL)" : *source) << '\n';
+    out << "last sync: " << beijingTimeText(status->lastSyncAttempt)
+        << ", last successful: " << beijingTimeText(status->lastSyncSuccess) << '\n';
+    out << "freshness: " << freshnessLine(freshness) << '\n';
+    return !a.empty() && freshness.overdue ? 1 : 0;
 }
 
 } // namespace
@@ -190,6 +213,13 @@ bool isAcceptableNoticeUrl(const std::string& url)
 int runStoreCommand(CDrawStore& store, const std::string& command, const std::vector<std::string>& arguments,
                     std::ostream& out, std::ostream& err)
 {
+    return runStoreCommand(store, command, arguments, out, err,
+                           static_cast<std::int64_t>(std::time(nullptr)));
+}
+
+int runStoreCommand(CDrawStore& store, const std::string& command, const std::vector<std::string>& arguments,
+                    std::ostream& out, std::ostream& err, std::int64_t now)
+{
     if (command == "import")
         return importFiles(store, arguments, out, err);
     if (command == "add-draw")
@@ -200,14 +230,14 @@ int runStoreCommand(CDrawStore& store, const std::string& command, const std::ve
         return addNotice(store, arguments, out, err);
     if (command == "remove-notice")
         return removeNotice(store, arguments, out, err);
+    if (command == "status")
+        return showStatus(store, arguments, now, out, err);
     if (!arguments.empty()) {
         err << command << " takes no arguments\n";
         return 2;
     }
     if (command == "list-notices")
         return listNotices(store, out, err);
-    if (command == "status")
-        return showStatus(store, out, err);
     err << "unknown command " << command << '\n';
     return 2;
 }

@@ -12,7 +12,10 @@
 bool isStoreCommand(const std::string& command);
 
 // Runs one; results go to `out`, problems to `err`. The exit status: 0 done, 1 failed or
-// refused, 2 bad arguments, 3 an import that stored its valid rows but rejected others.
+// refused (also `status --check` when the data is overdue), 2 bad arguments, 3 an import that
+// stored its valid rows but rejected others. `now` (seconds since 1970) is the clock's time.
+int runStoreCommand(CDrawStore& store, const std::string& command, const std::vector<std::string>& arguments,
+                    std::ostream& out, std::ostream& err, std::int64_t now);
 int runStoreCommand(CDrawStore& store, const std::string& command, const std::vector<std::string>& arguments,
                     std::ostream& out, std::ostream& err);
 

@@ -2,6 +2,7 @@
 
 #include "dataserver/DatabaseAddress.h"
 #include "dataserver/PostgresDrawStore.h"
+#include "dataserver/PostgresSyncGuard.h"
 #include "dataserver/SqliteDrawStore.h"
 
 std::string shownDatabase(const CCommandLine& line)
@@ -36,4 +37,11 @@ std::unique_ptr<CDrawStore> openDrawStore(const CCommandLine& line, std::string*
     if (!store && problem)
         *problem = "cannot open " + shownDatabase(line) + ": " + reason;
     return store;
+}
+
+std::unique_ptr<CSyncGuard> makeSyncGuard(CDrawStore& store)
+{
+    if (const auto* postgres = dynamic_cast<const CPostgresDrawStore*>(&store))
+        return std::make_unique<CPostgresSyncGuard>(postgres->Uri());
+    return std::make_unique<CInProcessSyncGuard>();
 }

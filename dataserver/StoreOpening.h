@@ -4,6 +4,7 @@
 
 #include "dataserver/CommandLine.h"
 #include "dataserver/DrawStore.h"
+#include "dataserver/SyncGuard.h"
 
 #include <memory>
 #include <string>
@@ -14,3 +15,8 @@ std::unique_ptr<CDrawStore> openDrawStore(const CCommandLine& line, std::string*
 
 // The database the command line names, as it may be shown.
 std::string shownDatabase(const CCommandLine& line);
+
+// What lets one results sync run at a time: within this process for SQLite (another process
+// syncing the same file waits for the database's write lock), across every instance for
+// PostgreSQL.
+std::unique_ptr<CSyncGuard> makeSyncGuard(CDrawStore& store);

@@ -6,6 +6,8 @@
 #include "dataserver/Migration.h"
 #include "dataserver/StoreCommands.h"
 #include "dataserver/StoreOpening.h"
+#include "dataserver/SyncCommand.h"
+#include "dataserver/SyncScheduler.h"
 
 #include <csignal>
 #include <cstdio>
@@ -28,10 +30,36 @@ sigset_t stopSignals()
     return set;
 }
 
+std::int64_t wallClock()
+{
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+void logLine(const std::string& text)
+{
+    const std::time_t wall = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&wall, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    std::fprintf(stderr, "%s %s\n", stamp, text.c_str());
+}
+
 int serve(CDrawStore& store, const CCommandLine& line)
 {
-    CDataService service(
-        store, [] { return static_cast<std::int64_t>(std::time(nullptr)); }, line.publicUrl, line.threads);
+    bool sync = false;
+    std::string problem;
+    if (!parseServeArguments(line.arguments, sync, problem)) {
+        std::fprintf(stderr, "quorvel-dataserver: %s\n", problem.c_str());
+        return 2;
+    }
+    const std::optional<std::string> source = sync ? store.SourceUrl() : std::optional<std::string>("");
+    if (sync && (!source || source->empty())) {
+        std::fprintf(stderr, "quorvel-dataserver: no results source stored; run quorvel-dataserver sync "
+                             "--source URL once first\n");
+        return 2;
+    }
+    CDataService service(store, wallClock, line.publicUrl, line.threads);
     const int port = service.Bind(line.listen, line.port);
     if (port < 0) {
         std::fprintf(stderr, "quorvel-dataserver: cannot listen on %s port %d\n", line.listen.c_str(),
@@ -43,6 +71,10 @@ int serve(CDrawStore& store, const CCommandLine& line)
         return 1;
     }
     std::fprintf(stderr, "quorvel-dataserver: listening on %s port %d\n", line.listen.c_str(), port);
+    const std::unique_ptr<CSyncGuard> guard = makeSyncGuard(store);
+    CSyncScheduler scheduler(store, *guard, wallClock, logLine);
+    if (sync)
+        scheduler.Start();
     const sigset_t set = stopSignals();
     std::thread waiter([&service, set] {
         int signal = 0;
@@ -51,6 +83,7 @@ int serve(CDrawStore& store, const CCommandLine& line)
         service.Stop();
     });
     const bool served = service.Run();
+    scheduler.Stop();
     // Run also ends on its own when listening fails; wake the waiter so it can be joined.
     pthread_kill(waiter.native_handle(), SIGTERM);
     waiter.join();
@@ -74,7 +107,8 @@ int main(int argc, char** argv)
         std::cerr << "quorvel-dataserver: " << line.error << "\nTry quorvel-dataserver --help\n";
         return 2;
     }
-    if (line.command != "serve" && line.command != "migrate" && !isStoreCommand(line.command)) {
+    if (line.command != "serve" && line.command != "sync" && line.command != "migrate" &&
+        !isStoreCommand(line.command)) {
         std::cerr << "quorvel-dataserver: unknown command " << line.command
                   << "\nTry quorvel-dataserver --help\n";
         return 2;
@@ -89,6 +123,10 @@ int main(int argc, char** argv)
     }
     if (line.command == "serve")
         return serve(*store, line);
+    if (line.command == "sync") {
+        const std::unique_ptr<CSyncGuard> guard = makeSyncGuard(*store);
+        return runSyncCommand(*store, *guard, line.arguments, std::cout, std::cerr);
+    }
     if (line.command == "migrate")
         return migrateCommand(*store, line.arguments, std::cout, std::cerr);
     if (line.command == "status")

@@ -9,10 +9,26 @@
 #include "frames/NoticeRotation.h"
 #include "frames/PredictionHandOff.h"
 #include "predict/PredictionRequests.h"
+#include "predict/PredictionWorker.h"
 
+#include <atomic>
 #include <limits>
 
 std::int32_t tickCount = 0;
+
+namespace {
+
+// The main window while it lives: the one that hears of new prediction rows.
+std::atomic<HWND> rowWindow{nullptr};
+
+// On a pass's own thread, right after its row was appended.
+void postPredictionRow()
+{
+    if (const HWND hwnd = rowWindow.load())
+        PostMessage(hwnd, WM_PREDICTION_ROW, 0, 0);
+}
+
+} // namespace
 
 // Messages answered here stop here; the rest go to the paint manager, then to default
 // processing:
@@ -32,6 +48,7 @@ std::int32_t tickCount = 0;
 //   WM_MOUSEMOVE                     | mouse position               | yes
 //   WM_MOUSEWHEEL                    | history scroll               | yes
 //   WM_LBUTTONDBLCLK                 | double-click gesture         | no (0)
+//   WM_PREDICTION_ROW                | repaint                      | no (0)
 LRESULT CLottoFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result = 0;
@@ -40,10 +57,13 @@ LRESULT CLottoFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     case WM_CREATE:
         result = OnCreate();
         break;
-    case WM_DESTROY:
+    case WM_DESTROY: {
+        HWND self = m_hWnd;
+        rowWindow.compare_exchange_strong(self, nullptr);
         PostQuitMessage(0);
         handled = false;
         break;
+    }
     case WM_SIZE:
         applyRoundedRegion(m_hWnd, paintManager);
         handled = false;
@@ -82,6 +102,9 @@ LRESULT CLottoFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         break;
     case WM_LBUTTONDBLCLK:
         OnDoubleClick();
+        break;
+    case WM_PREDICTION_ROW:
+        InvalidateRect(m_hWnd, nullptr, FALSE);
         break;
     default:
         handled = false;
@@ -122,6 +145,8 @@ LRESULT CLottoFrameWnd::OnCreate()
         noticeButton->SetEnabled(false);
         noticeButton->SetVisible(false);
     }
+    rowWindow.store(m_hWnd);
+    setRecordListener(&postPredictionRow);
     return 0;
 }
 

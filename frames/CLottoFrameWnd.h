@@ -13,6 +13,10 @@
 // Timer messages the main window has handled; 0 at program start.
 extern std::int32_t tickCount;
 
+// Posted to the main window from a prediction pass's thread when its row is in the list: the
+// window repaints at once instead of on the next tick.
+constexpr UINT WM_PREDICTION_ROW = WM_APP + 1;
+
 class CLottoFrameWnd : public CWindowWnd, public INotifyUI {
 public:
     CLottoFrameWnd() = default;

@@ -6,13 +6,18 @@
 #include "server/PredictionUpload.h"
 
 #include <atomic>
+#include <exception>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
 constexpr int passesPerRequest = 5;
 
 std::atomic<PassScorer> passScorer{nullptr};
+std::atomic<RecordListener> recordListener{nullptr};
+std::atomic<int> passThreadsAllowed{-1};
 
 std::optional<DrawScores> runPass(const std::vector<DrawRecord>& draws)
 {
@@ -20,17 +25,82 @@ std::optional<DrawScores> runPass(const std::vector<DrawRecord>& draws)
     return scorer ? scorer(draws) : scoreNextDraw(draws);
 }
 
-// The passes of one request; `draws` and `nextDraw` are not written after start-up.
-void predictNextDraw(std::int32_t day, std::vector<PredictionRecord>& requestList)
+// What the passes of one request share, all under `mutex`. Appending under it keeps the order of
+// the prediction list and of the request list the same: the order in which the passes end.
+struct CRequestPasses {
+    explicit CRequestPasses(std::int32_t d) : day(d) { requestList.reserve(passesPerRequest); }
+
+    const std::int32_t day;
+    std::mutex mutex;
+    std::vector<PredictionRecord> requestList; // reserved: an append never reallocates
+    bool seriesEnded = false;                  // a pass failed: the passes ending later add nothing
+    std::exception_ptr failure;                // the first exception of a pass
+};
+
+void endPass(CRequestPasses& request, const std::optional<DrawScores>& scores)
+{
+    {
+        std::lock_guard<std::mutex> lock(request.mutex);
+        if (request.seriesEnded)
+            return;
+        if (!scores) {
+            request.seriesEnded = true;
+            return;
+        }
+        appendPrediction(makePredictionRecord(request.day, AppState.nextDraw, selectNumbers(*scores)),
+                         request.requestList);
+    }
+    if (const RecordListener listener = recordListener.load())
+        listener();
+}
+
+// One pass, from its start to its record; nothing it throws leaves its thread.
+void runPassOf(CRequestPasses& request) noexcept
+{
+    try {
+        endPass(request, runPass(AppState.draws));
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(request.mutex);
+        request.seriesEnded = true;
+        if (!request.failure)
+            request.failure = std::current_exception();
+    }
+}
+
+// A thread of its own for one pass; throws std::system_error when none can be started.
+std::jthread startPassThread(CRequestPasses& request, int started)
+{
+    const int allowed = passThreadsAllowed.load();
+    if (allowed >= 0 && started >= allowed)
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return std::jthread([&request] { runPassOf(request); });
+}
+
+// The five passes side by side; returns once every one has ended, with the request's records in
+// the order they were appended. `draws` and `nextDraw` are not written after start-up.
+std::vector<PredictionRecord> predictNextDraw(std::int32_t day)
 {
     if (AppState.draws.size() < predictor::drawsPerPass)
-        return;
-    for (int pass = 0; pass < passesPerRequest; ++pass) {
-        const std::optional<DrawScores> scores = runPass(AppState.draws);
-        if (!scores)
-            return;
-        appendPrediction(makePredictionRecord(day, AppState.nextDraw, selectNumbers(*scores)), requestList);
+        return {};
+    CRequestPasses request(day);
+    {
+        std::vector<std::jthread> passes; // joined when this block ends, on every path
+        passes.reserve(passesPerRequest);
+        int unstarted = 0;
+        for (int pass = 0; pass < passesPerRequest; ++pass) {
+            try {
+                passes.push_back(startPassThread(request, static_cast<int>(passes.size())));
+            } catch (const std::system_error&) {
+                ++unstarted;
+            }
+        }
+        // A pass whose thread could not start runs here, beside the others.
+        for (; unstarted > 0; --unstarted)
+            runPassOf(request);
     }
+    if (request.failure)
+        std::rethrow_exception(request.failure);
+    return std::move(request.requestList);
 }
 
 void runRequest()
@@ -39,8 +109,7 @@ void runRequest()
     if (!predicting.owns_lock())
         return;
     const std::int32_t day = predictionDay();
-    std::vector<PredictionRecord> requestList;
-    predictNextDraw(day, requestList);
+    const std::vector<PredictionRecord> requestList = predictNextDraw(day);
     predicting.unlock();
     if (!requestList.empty())
         uploadPredictions(requestList, day);
@@ -61,4 +130,14 @@ int predictionWorker()
 void setPassScorer(PassScorer scorer)
 {
     passScorer.store(scorer);
+}
+
+void setRecordListener(RecordListener listener)
+{
+    recordListener.store(listener);
+}
+
+void setPassThreadsAllowed(int count)
+{
+    passThreadsAllowed.store(count);
 }

@@ -130,7 +130,7 @@ void readDataFeed(const std::wstring& body)
     const pugi::xml_node lottodata = xml.child("lottodata");
 
     AppState.serverTime = leadingInteger64(textOf(xml.child("servinfo").child("servtime")));
-    AppState.prizePool = integerOf(lottodata, "pool");
+    AppState.prizePool = leadingInteger64(textOf(lottodata.child("pool")));
     forEachNamed(lottodata, "winner", [](const pugi::xml_node& node) {
         AppState.winnerRecords.push_back(recordOf(node, winnerFields));
     });

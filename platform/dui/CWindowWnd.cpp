@@ -4,6 +4,7 @@
 #include "platform/win/CWindowHandle.h"
 #include "platform/win/Window.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -18,6 +19,20 @@ std::vector<CModalWait*>& modalWaits()
 {
     static auto* waits = new std::vector<CModalWait*>();
     return *waits;
+}
+
+// One axis of a centred window, kept inside the monitor's work area [low, high):
+//   fits             the centred place, moved inside the work area where it sticks out
+//   longer, y axis   top edge on the work area's top: the caption band stays on screen
+//   longer, x axis   right edge on the work area's right: the caption buttons stay on screen
+// An empty work area (no monitor known) leaves the centred place as it is.
+int placedOnScreen(int centred, int length, int low, int high, bool keepStart)
+{
+    if (high <= low)
+        return centred;
+    if (length > high - low)
+        return keepStart ? low : high - length;
+    return std::clamp(centred, low, high - length);
 }
 
 } // namespace
@@ -56,16 +71,19 @@ void CWindowWnd::CenterWindow()
     const int h = window.bottom - window.top;
     RECT area;
     HWND parent = GetParent(m_hWnd);
-    if (parent != nullptr && !IsIconic(parent)) {
+    const bool overParent = parent != nullptr && !IsIconic(parent);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    GetMonitorInfo(overParent ? MonitorFromWindow(parent, MONITOR_DEFAULTTONEAREST)
+                              : MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY),
+                   &info);
+    if (overParent)
         GetWindowRect(parent, &area);
-    } else {
-        MONITORINFO info{};
-        info.cbSize = sizeof(info);
-        GetMonitorInfo(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY), &info);
+    else
         area = info.rcWork;
-    }
-    const int x = area.left + ((area.right - area.left) - w) / 2;
-    const int y = area.top + ((area.bottom - area.top) - h) / 2;
+    const RECT& work = info.rcWork;
+    const int x = placedOnScreen(area.left + ((area.right - area.left) - w) / 2, w, work.left, work.right, false);
+    const int y = placedOnScreen(area.top + ((area.bottom - area.top) - h) / 2, h, work.top, work.bottom, true);
     MoveWindow(m_hWnd, x, y, w, h, FALSE);
 }
 

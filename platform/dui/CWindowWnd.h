@@ -18,7 +18,9 @@ public:
     // with this object as its procedure. Null on failure.
     HWND Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, int x = CW_USEDEFAULT,
                 int y = CW_USEDEFAULT, int cx = CW_USEDEFAULT, int cy = CW_USEDEFAULT, HMENU hMenu = nullptr);
-    // Centres the window over its parent, or over the work area of its monitor without one.
+    // Centres the window over its parent, or over the work area of its monitor without one, and
+    // keeps its caption on that monitor's work area: a window taller than the work area sits at
+    // its top, one wider than it at its right edge (where the caption buttons are).
     void CenterWindow();
     void ShowWindow(bool bShow = true, bool bTakeFocus = true);
     // Makes the window a dialog that stays above its parent and comes to the front when the

@@ -13,4 +13,6 @@ void ensureApplication()
     }
     // Windows end when the program destroys them, and loops end on the quit message only.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Every window names the program's desktop entry, so task lists show its name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUORVEL_APP_ID));
 }

@@ -55,6 +55,8 @@ namespace win {
 
 // The live window behind a handle, or null (never made, or destroyed).
 CWindowHandle* findWindow(HWND hwnd);
+// Safe from any thread: the serial of the live window behind hwnd; false when there is none.
+bool postTargetSerial(HWND hwnd, std::uint64_t& serial);
 // The live windows that hwnd owns (they go before it, and stay above it).
 std::vector<HWND> ownedWindows(HWND hwnd);
 // True while hwnd is live and still the window with that serial.

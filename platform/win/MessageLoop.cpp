@@ -40,9 +40,16 @@ protected:
     }
 };
 
+// Lives on the user-interface thread, whichever thread posts first, so that Qt delivers its
+// events there.
 CMessagePost& messagePost()
 {
-    static auto* post = new CMessagePost();
+    static CMessagePost* post = [] {
+        auto* made = new CMessagePost();
+        if (QCoreApplication* app = QCoreApplication::instance())
+            made->moveToThread(app->thread());
+        return made;
+    }();
     return *post;
 }
 
@@ -95,12 +102,14 @@ UINT_PTR timerIdOf(const CWindowHandle& window, int qtTimerId)
 
 } // namespace win
 
+// Any thread: the window is looked up under the post table's lock, Qt's event queue takes the
+// message, and the user-interface thread delivers it only if that window still lives.
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    CWindowHandle* window = win::findWindow(hwnd);
-    if (window == nullptr)
+    std::uint64_t serial = 0;
+    if (!win::postTargetSerial(hwnd, serial))
         return FALSE;
-    QCoreApplication::postEvent(&messagePost(), new CPostedMessage(hwnd, window->serial, msg, wParam, lParam));
+    QCoreApplication::postEvent(&messagePost(), new CPostedMessage(hwnd, serial, msg, wParam, lParam));
     return TRUE;
 }
 

@@ -9,8 +9,9 @@
 using FARPROC = void (*)();
 
 // The program's own entry point, defined by the program and called by quorvel_platform_main's
-// main() with the instance handle, no previous instance, an empty command line and
-// SW_SHOWNORMAL. The process's own arguments never reach it nor Qt.
+// main() with the instance handle, no previous instance, the process's arguments as one command
+// line (separated by spaces; an argument with a space, tab or quote in double quotes, its quotes
+// as \") and SW_SHOWNORMAL. The arguments never reach Qt.
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCmd);
 
 // The program's path (/proc/self/exe), e.g. /opt/quorvel/bin/quorvel: folders end at '/'.

@@ -7,6 +7,7 @@
 #include "platform/win/GdiObjects.h"
 
 #include <QWindow>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +17,29 @@ std::unordered_map<const void*, std::unique_ptr<CWindowHandle>>& windows()
 {
     static auto* table = new std::unordered_map<const void*, std::unique_ptr<CWindowHandle>>();
     return *table;
+}
+
+// The live windows and their serials once more, for PostMessage from any thread: the table
+// above belongs to the user-interface thread alone.
+struct CPostTargets {
+    std::mutex mutex;
+    std::unordered_map<const void*, std::uint64_t> serials;
+};
+
+CPostTargets& postTargets()
+{
+    static auto* targets = new CPostTargets();
+    return *targets;
+}
+
+void setPostTarget(HWND hwnd, std::uint64_t serial, bool live)
+{
+    CPostTargets& targets = postTargets();
+    std::lock_guard<std::mutex> lock(targets.mutex);
+    if (live)
+        targets.serials[hwnd] = serial;
+    else
+        targets.serials.erase(hwnd);
 }
 
 std::uint64_t nextSerial()
@@ -63,6 +87,17 @@ CWindowHandle* findWindow(HWND hwnd)
         return nullptr;
     auto it = windows().find(static_cast<const void*>(hwnd));
     return it == windows().end() ? nullptr : it->second.get();
+}
+
+bool postTargetSerial(HWND hwnd, std::uint64_t& serial)
+{
+    CPostTargets& targets = postTargets();
+    std::lock_guard<std::mutex> lock(targets.mutex);
+    auto it = targets.serials.find(hwnd);
+    if (it == targets.serials.end())
+        return false;
+    serial = it->second;
+    return true;
 }
 
 bool isSameWindow(HWND hwnd, std::uint64_t serial)
@@ -169,6 +204,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style
     raw->serial = nextSerial();
     raw->widget = std::make_unique<CHostWidget>(hwnd);
     windows().emplace(static_cast<const void*>(raw), std::move(window));
+    setPostTarget(hwnd, raw->serial, true);
 
     QWidget* widget = raw->widget.get();
     widget->setWindowTitle(QString::fromWCharArray(title != nullptr ? title : L""));
@@ -219,6 +255,7 @@ BOOL DestroyWindow(HWND hwnd)
     auto it = windows().find(static_cast<const void*>(hwnd));
     std::unique_ptr<CWindowHandle> gone = std::move(it->second);
     windows().erase(it);
+    setPostTarget(hwnd, 0, false);
     gdi::forgetWindowImage(&gone->backBuffer);
     CHostWidget* widget = gone->widget.release();
     widget->Detach();

@@ -18,7 +18,8 @@
 //
 // Messages that come from Qt events, PostMessage and timers first pass the window's pre-message
 // hook (used by the control library's pre-message filters); SendMessage calls the window
-// procedure directly. Everything here belongs to the user-interface thread.
+// procedure directly. Everything here belongs to the user-interface thread, except PostMessage,
+// which any thread may call.
 #pragma once
 
 #include "platform/win/WinTypes.h"
@@ -123,6 +124,9 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint);
 HWND GetParent(HWND hwnd);
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Queues the message for hwnd and returns at once; safe from any thread. FALSE when hwnd is no
+// live window. Posted messages arrive in the order they were posted from one thread, through the
+// user-interface thread's loop; a window destroyed before delivery gets none.
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/win/Gdi.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Module.h"
 #include "platform/win/SaveDialog.h"
 #include "platform/win/Shell.h"

@@ -1,7 +1,8 @@
-// Draws the program's pictures: the button and icon images of the two layouts (PNG) and the
-// splash banner (24-bit BMP whose outside is exactly the splash key colour).
+// Draws the program's pictures: the button and icon images of the two layouts (PNG), the
+// splash banner (24-bit BMP whose outside is exactly the splash key colour) and the program's
+// icon for the desktop's menus and task list (app_icon_<size>.png, square).
 //
-//   quorvel_make_images <output folder>
+//   quorvel_make_images <output folder> [icon size...]
 //
 // Run by the build; the same fonts give the same files. Only fonts installed on the machine
 // are used, nothing is read from the network.
@@ -286,12 +287,44 @@ bool splash()
     return save(image, "splash.bmp");
 }
 
+// The desktop icon: a red and a blue ball on a dark rounded tile, the caption emblem's pair.
+bool appIcon(int size)
+{
+    QImage image = transparentImage(size, size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = size;
+    QLinearGradient back(0, 0, s, s);
+    back.setColorAt(0, QColor(36, 42, 54));
+    back.setColorAt(1, QColor(20, 23, 30));
+    p.setPen(Qt::NoPen);
+    p.setBrush(back);
+    p.drawRoundedRect(QRectF(s * 0.03, s * 0.03, s * 0.94, s * 0.94), s * 0.2, s * 0.2);
+    drawBall(p, QPointF(s * 0.40, s * 0.42), s * 0.27, kRed, QString());
+    drawBall(p, QPointF(s * 0.66, s * 0.66), s * 0.21, kBlue, QString());
+    return save(image, qPrintable(QStringLiteral("app_icon_%1.png").arg(size)));
+}
+
+bool appIcons(int count, char** sizes)
+{
+    for (int i = 0; i < count; ++i) {
+        const int size = std::atoi(sizes[i]);
+        if (size < 16 || size > 1024) {
+            std::fprintf(stderr, "icon size %s is not from 16 to 1024\n", sizes[i]);
+            return false;
+        }
+        if (!appIcon(size))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quorvel_make_images <output folder>\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: quorvel_make_images <output folder> [icon size...]\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -304,6 +337,6 @@ int main(int argc, char** argv)
     const CButtonLook donate{QColor(236, 172, 60), QColor(206, 136, 30), QColor(130, 84, 18)};
     const bool ok = buttonSet("predict", 108, 32, predict) && buttonSet("bet", 108, 32, bet) &&
                     buttonSet("plain", 84, 32, plain) && buttonSet("donate", 108, 32, donate) &&
-                    captionButtons() && logo() && noticeButton() && splash();
+                    captionButtons() && logo() && noticeButton() && splash() && appIcons(argc - 2, argv + 2);
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -1,6 +1,7 @@
 #include "canvas/DrawHistoryText.h"
 
 #include "core/AppState.h"
+#include "server/FeedReader.h"
 #include "tests/support/LocalTimeZone.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ TEST(Countdown, UpdateKeepsTheTextWhenTheClockCannotBeConverted)
 
 TEST(PrizePool, ShowsTenThousandsAndHundredMillions)
 {
-    const std::pair<std::int32_t, const wchar_t*> cases[] = {
+    const std::pair<std::int64_t, const wchar_t*> cases[] = {
         {0, L"奖池: 0万元"},
         {9999, L"奖池: 0万元"},
         {56789012, L"奖池: 5678万元"},
@@ -90,9 +91,24 @@ TEST(PrizePool, ShowsTenThousandsAndHundredMillions)
         {123456789, L"奖池: 1亿2345万元"},
         {1234567890, L"奖池: 12亿3456万元"},
         {200009999, L"奖池: 2亿元"},
+        {2147483647, L"奖池: 21亿4748万元"},
+        {-7, L"奖池: 0万元"},
+        {-123456789, L"奖池: -2345万元"}, // the same truncating arithmetic below zero
+        // Beyond 32 bits, by the same rules.
+        {2329005428, L"奖池: 23亿2900万元"},
+        {3000000000, L"奖池: 30亿元"},
     };
     for (const auto& [pool, text] : cases)
         EXPECT_EQ(FormatPrizePool(pool), text) << pool;
+}
+
+TEST(PrizePool, AFeedPoolBeyondThirtyTwoBitsIsShownWhole)
+{
+    // The pool after 2024-07-09, as the data server writes it.
+    readDataFeed(L"<xml><lottodata><pool>2329005428</pool></lottodata></xml>");
+    EXPECT_EQ(AppState.prizePool, 2329005428);
+    EXPECT_EQ(FormatPrizePool(AppState.prizePool), L"奖池: 23亿2900万元");
+    AppState = CAppState{};
 }
 
 TEST(DrawTable, FormatsTheCellsOfOneLine)

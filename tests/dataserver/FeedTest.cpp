@@ -136,12 +136,12 @@ TEST_P(DataServerFeed, NoticesKeepXmlSpecialCharactersAndSurviveBrokenText)
     EXPECT_EQ(AppState.draws.size(), 100u); // the document stayed well-formed
 }
 
-TEST_P(DataServerFeed, PoolBeyondThirtyTwoBitsIsClampedNotWrapped)
+TEST_P(DataServerFeed, PoolBeyondThirtyTwoBitsArrivesWhole)
 {
-    ASSERT_TRUE(server.Store().SetPrizePool(2329005428)); // a real pool of 2024
+    ASSERT_TRUE(server.Store().SetPrizePool(2329005428)); // the real pool after 2024-07-09
     uid = 777;
     readDataFeed(fetchDataFeed());
-    EXPECT_EQ(AppState.prizePool, std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(AppState.prizePool, 2329005428);
 }
 
 TEST_P(DataServerFeed, UidThatIsNoThirtyTwoBitIntegerGets404)

@@ -5,6 +5,7 @@
 #include "dataserver/FeedDocument.h"
 #include "dataserver/HistoryImport.h"
 #include "dataserver/Migration.h"
+#include "dataserver/PostgresSyncGuard.h"
 #include "dataserver/SampleHistory.h"
 #include "tests/support/CommandOutput.h"
 
@@ -197,6 +198,22 @@ TEST_P(SharedPostgres, ConnectionsStayWithinTheBound)
     EXPECT_EQ(failures, 0);
     EXPECT_GE(most, 1);
     EXPECT_LE(most, 3);
+}
+
+TEST_P(SharedPostgres, OneSyncAtATimeAcrossInstances)
+{
+    const std::string uri = CLocalPostgres::Shared().Uri(CLocalPostgres::Shared().NewDatabase());
+    CPostgresSyncGuard first(uri);
+    CPostgresSyncGuard second(uri);
+    ASSERT_TRUE(first.TryBegin());
+    EXPECT_FALSE(first.TryBegin());
+    EXPECT_FALSE(second.TryBegin());
+    first.End();
+    ASSERT_TRUE(second.TryBegin());
+    EXPECT_FALSE(first.TryBegin());
+    second.End();
+    EXPECT_TRUE(first.TryBegin());
+    first.End();
 }
 
 class SchemaVersion : public CBothStores {};

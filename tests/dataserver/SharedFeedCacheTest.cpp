@@ -55,6 +55,9 @@ public:
         return inner.ExtendSample(rows, pool);
     }
     std::optional<CStoreContent> ReadAll() override { return inner.ReadAll(); }
+    std::optional<std::string> SourceUrl() override { return inner.SourceUrl(); }
+    bool SetSourceUrl(const std::string& url) override { return inner.SetSourceUrl(url); }
+    bool NoteSync(std::int64_t time, bool succeeded) override { return inner.NoteSync(time, succeeded); }
 
 private:
     CDrawStore& inner;

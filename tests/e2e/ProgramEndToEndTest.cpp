@@ -2,6 +2,7 @@
 // held back, the main window with the feed's draws, a prediction that appears and is uploaded,
 // and a clean exit; and a start with the server unreachable.
 #include "KnownFeed.h"
+#include "MainWindowChecks.h"
 #include "XDisplay.h"
 
 #include "canvas/CanvasLayout.h"
@@ -23,48 +24,11 @@
 
 namespace {
 using namespace std::chrono_literals;
-using e2e::CFeedServer;
-using e2e::kNewest;
 using frames_test::CChildProcess;
+using namespace e2e;
 
-// Where the layout puts the canvas and the buttons, in client coordinates.
-constexpr int kCanvasLeft = 8;
-constexpr int kCanvasTop = 46;
-constexpr int kPredictX = 62, kPredictY = 497;
-constexpr int kCloseX = 680, kCloseY = 19;
 constexpr int kHelpX = 282, kHelpY = 497;          // the help button
 constexpr int kHelpCloseX = 496, kHelpCloseY = 20; // the help window's close button
-
-constexpr unsigned kRedCell = 0xFF5050;
-constexpr unsigned kBlueCell = 0x54C0C0;
-constexpr unsigned kCanvasBack = 0x16191E;
-
-template <typename Find>
-auto waitFor(Find find, std::chrono::milliseconds limit) -> decltype(find())
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        if (auto found = find()) {
-            return found;
-        }
-        if (std::chrono::steady_clock::now() >= end) {
-            return find();
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-}
-
-bool near(unsigned pixel, unsigned colour, int tolerance = 8)
-{
-    for (int shift : {16, 8, 0}) {
-        const int a = static_cast<int>((pixel >> shift) & 0xFF),
-                  b = static_cast<int>((colour >> shift) & 0xFF);
-        if (std::abs(a - b) > tolerance) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Pixels of red text (the reds of a table row) inside a rectangle of the screen.
 int redTextPixels(const e2e::CShot& shot, int left, int top, int right, int bottom)
@@ -111,15 +75,9 @@ protected:
 
     std::unique_ptr<CChildProcess> StartProgram(const std::string& serverUrl)
     {
-        std::vector<std::string> environment{x->Environment(), "QT_QPA_PLATFORM=xcb"};
-        // Under AddressSanitizer: the X keyboard library that Qt's xcb plugin loads hands
-        // strndup a buffer without a terminator, which strict string checks report.
-        if (const char* asan = std::getenv("ASAN_OPTIONS")) {
-            environment.push_back(std::string("ASAN_OPTIONS=") + asan + ":strict_string_checks=0");
-        }
         return std::make_unique<CChildProcess>(
-            std::vector<std::string>{QUORVEL_BIN_DIR "/quorvel-e2e-harness", serverUrl}, environment,
-            QUORVEL_BIN_DIR);
+            std::vector<std::string>{QUORVEL_BIN_DIR "/quorvel-e2e-harness", serverUrl},
+            programEnvironment(*x), QUORVEL_BIN_DIR);
     }
 
     e2e::CGeometry MainWindow()
@@ -167,10 +125,7 @@ TEST_F(ProgramEndToEnd, SplashThenFeedThenPredictionThenCleanExit)
     ASSERT_FALSE(shot.Empty());
 
     // The newest draw's cells in the bottom row of the chart.
-    auto cellCentre = [&](int column) {
-        const CPixelRect cell = cellFillRect(0, column);
-        return shot.Pixel(window.x + kCanvasLeft + cell.left + 3, window.y + kCanvasTop + cell.top + 3);
-    };
+    auto cellCentre = [&](std::int64_t column) { return newestCell(shot, window, static_cast<int>(column)); };
     for (int k = 1; k <= 6; ++k) {
         EXPECT_TRUE(near(cellCentre(columnOfRed(kNewest[static_cast<std::size_t>(k)])), kRedCell))
             << "red " << kNewest[static_cast<std::size_t>(k)];
@@ -222,13 +177,8 @@ TEST_F(ProgramEndToEnd, UnreachableServerOpensAnEmptyWindowThatClosesCleanly)
     std::this_thread::sleep_for(1500ms);
     const e2e::CShot shot = x->Screenshot("unreachable");
     ASSERT_FALSE(shot.Empty());
-    int drawnCells = 0;
-    for (int column = 0; column < trendChart::columns; ++column) {
-        const CPixelRect cell = cellFillRect(0, column);
-        const unsigned p =
-            shot.Pixel(window.x + kCanvasLeft + cell.left + 3, window.y + kCanvasTop + cell.top + 3);
-        drawnCells += near(p, kRedCell) || near(p, kBlueCell);
-    }
+    const CCellCount drawn = newestDrawCells(shot, window);
+    const int drawnCells = drawn.red + drawn.blue;
     EXPECT_EQ(drawnCells, 0) << "no draws without a feed";
     x->Click(window.x + kCloseX, window.y + kCloseY);
     const auto code = program->WaitForExit(30s);

@@ -2,6 +2,7 @@
 
 #include "tests/support/CommandOutput.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -97,10 +98,11 @@ std::optional<CGeometry> CXDisplay::Geometry(const std::string& window) const
 std::string CXDisplay::Property(const std::string& window, const std::string& property) const
 {
     const std::string line = Run("xprop -id " + window + " " + property);
-    const auto colon = line.find(": ");
+    // Window and number properties follow ": ", text ones " = ".
+    const auto colon = std::min(line.find(": "), line.find(" = "));
     if (colon == std::string::npos || line.find("not found") != std::string::npos)
         return {};
-    std::string value = line.substr(colon + 2);
+    std::string value = line.substr(colon + (line.compare(colon, 3, " = ") == 0 ? 3 : 2));
     while (!value.empty() && (value.back() == '\n' || value.back() == ' '))
         value.pop_back();
     return value;
@@ -135,6 +137,13 @@ void CXDisplay::Click(int x, int y) const
     MoveMouse(x, y);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     Run("xdotool click 1");
+}
+
+void CXDisplay::PressKey(const std::string& window, const std::string& key) const
+{
+    Run("xdotool windowfocus " + window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    Run("xdotool key " + key);
 }
 
 CShot CXDisplay::Screenshot(const std::string& name) const

@@ -1,5 +1,5 @@
 // An Xvfb display of the test's own, and what the test asks of it: windows by name, their
-// geometry, screenshots, mouse clicks.
+// geometry and properties, screenshots, mouse clicks and keys.
 #pragma once
 
 #include "tests/frames/ChildProcess.h"
@@ -43,7 +43,8 @@ public:
     std::optional<std::string> FindWindow(const std::string& name) const;
     std::optional<CGeometry> Geometry(const std::string& window) const;
     // The value part of `xprop -id window property` ("WM_TRANSIENT_FOR(WINDOW): window id # 0x..."
-    // gives "window id # 0x..."), empty when the window lacks it.
+    // gives "window id # 0x...", "WM_CLASS(STRING) = "a", "b"" gives ""a", "b""), empty when the
+    // window lacks it.
     std::string Property(const std::string& window, const std::string& property) const;
     // The top-level windows, bottom first (no window manager runs: children of the root).
     std::vector<std::string> StackingOrder() const;
@@ -51,6 +52,8 @@ public:
     void Raise(const std::string& window) const;
     void MoveMouse(int x, int y) const;
     void Click(int x, int y) const;
+    // Gives `window` the keyboard focus and presses `key` (an X key name such as "Return").
+    void PressKey(const std::string& window, const std::string& key) const;
     // The whole screen; also saved as <folder>/<name>.png for a person to look at.
     CShot Screenshot(const std::string& name) const;
 

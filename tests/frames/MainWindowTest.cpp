@@ -430,7 +430,7 @@ TEST_F(MainWindow, PredictButtonStartsOneRequestPerClickAndOnlyOnePredicts)
     releasePasses = false;
     Open();
     ASSERT_TRUE(Click(L"preditbtn"));
-    ASSERT_TRUE(waitFor([] { return passesStarted == 1; }));
+    ASSERT_TRUE(waitFor([] { return passesStarted == 5; }));
     ASSERT_TRUE(Click(L"preditbtn")); // finds the mutex taken and ends
     EXPECT_TRUE(waitFor([] { return liveWorkerCount() == 1; }));
     releasePasses = true;
@@ -442,6 +442,60 @@ TEST_F(MainWindow, PredictButtonStartsOneRequestPerClickAndOnlyOnePredicts)
     EXPECT_EQ(AppState.predictions[0],
               (PredictionRecord{AppState.predictions[0][0], 14101, 1, 6, 11, 16, 21, 26, 5}));
     EXPECT_EQ(AppState.historyEnd, 5);
+}
+
+namespace {
+std::atomic<int> passTickets{0};
+std::atomic<int> passesLetGo{0};
+
+// Passes that end one at a time, in the order they started, as the test lets them go.
+std::optional<DrawScores> oneByOnePass(const std::vector<DrawRecord>& draws)
+{
+    const int ticket = passTickets++;
+    while (ticket >= passesLetGo) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return heldPass(draws);
+}
+
+// A paint writes the countdown text; nothing else here does.
+bool paintedWithin(int ms)
+{
+    for (int waited = 0; waited < ms && AppState.countdownText.empty(); waited += 20) {
+        runLoopAtMost(20);
+    }
+    return !AppState.countdownText.empty();
+}
+} // namespace
+
+// No tick and no mouse: each row that lands is painted at once, row by row.
+TEST_F(MainWindow, EachNewPredictionRowIsPaintedAtOnce)
+{
+    for (int i = 0; i < 40; ++i) {
+        AppState.draws.push_back({14100 - i, 1, 2, 3, 4, 5, 6, 7});
+    }
+    AppState.nextDraw = 14101;
+    setDataServerBaseUrl(L"http://127.0.0.1:9");
+    setPassScorer(&oneByOnePass);
+    passTickets = 0;
+    passesLetGo = 0;
+    releasePasses = true;
+    Open();
+    ASSERT_TRUE(paintedWithin(2000)) << "the first paint";
+    ASSERT_TRUE(Click(L"preditbtn"));
+    ASSERT_TRUE(waitFor([] { return passTickets == 5; }));
+    for (std::size_t row = 1; row <= 5; ++row) {
+        AppState.countdownText.clear();
+        runLoopAtMost(60);
+        EXPECT_TRUE(AppState.countdownText.empty()) << "nothing else repaints";
+        ++passesLetGo;
+        EXPECT_TRUE(paintedWithin(10000)) << "row " << row;
+        auto lock = lockPredictionList();
+        EXPECT_EQ(AppState.predictions.size(), row);
+    }
+    EXPECT_TRUE(waitFor([] { return liveWorkerCount() == 0; }));
+    setPassScorer(nullptr);
+    setDataServerBaseUrl(settings::dataServerBaseUrl);
 }
 
 TEST_F(MainWindow, LayoutWithoutTheNamedControlsStillWorks)

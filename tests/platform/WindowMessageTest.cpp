@@ -11,6 +11,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 constexpr int wx = 100, wy = 50; // where the test windows sit on the screen
@@ -164,6 +168,67 @@ TEST(WindowMessages, PostQuitMessageEndsTheLoop)
     EXPECT_EQ(runMessageLoop(), 3);
     EXPECT_EQ(w.Only(WM_USER).size(), 1u); // posted messages arrive in order
     EXPECT_TRUE(IsWindow(w.hwnd));         // the quit message destroys nothing
+}
+
+// Other threads post while the user-interface thread makes and destroys windows: every message
+// arrives, on the user-interface thread, each thread's in the order it posted them.
+TEST(WindowMessages, PostMessageFromOtherThreadsArrivesInOrderOnTheUserInterfaceThread)
+{
+    CRecordingWindow w(0, wx, wy, 50, 50);
+    const std::thread::id uiThread = std::this_thread::get_id();
+    int elsewhere = 0;
+    w.handler = [&](UINT msg, WPARAM, LPARAM, LRESULT&) {
+        elsewhere += msg == WM_APP && std::this_thread::get_id() != uiThread;
+        return false;
+    };
+    constexpr int threads = 4, posts = 300;
+    std::atomic<int> refused{0};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < threads; ++t)
+        posters.emplace_back([&, t] {
+            for (int i = 0; i < posts; ++i)
+                refused += !PostMessage(w.hwnd, WM_APP, static_cast<WPARAM>(t), i);
+        });
+    for (int i = 0; i < 30; ++i) {
+        CRecordingWindow other(0, wx, wy, 10, 10);
+        processEventsUntil([] { return false; }, 1);
+    }
+    for (std::thread& poster : posters)
+        poster.join();
+    ASSERT_TRUE(processEventsUntil([&] { return w.Only(WM_APP).size() == threads * posts; }, 30000));
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_EQ(elsewhere, 0);
+    std::vector<LPARAM> last(threads, -1);
+    bool inOrder = true;
+    for (const CRecordedMessage& m : w.Only(WM_APP)) {
+        inOrder = inOrder && m.lParam == last[m.wParam] + 1;
+        last[m.wParam] = m.lParam;
+    }
+    EXPECT_TRUE(inOrder);
+}
+
+// A thread keeps posting while its window is destroyed: posts are refused from then on, and
+// what was queued before reaches no window, not even a new one made afterwards.
+TEST(WindowMessages, PostsToAWindowDestroyedMeanwhileAreRefusedOrDropped)
+{
+    auto doomed = std::make_unique<CRecordingWindow>(0, wx, wy, 50, 50);
+    const HWND hwnd = doomed->hwnd;
+    std::atomic<bool> destroyed{false};
+    std::atomic<int> accepted{0}, acceptedAfter{0};
+    std::thread poster([&] {
+        while (!destroyed.load())
+            accepted += PostMessage(hwnd, WM_APP, 0, 0) ? 1 : 0;
+        acceptedAfter += PostMessage(hwnd, WM_APP, 0, 0) ? 1 : 0;
+    });
+    EXPECT_TRUE(processEventsUntil([&] { return accepted.load() > 100; }, 10000));
+    doomed.reset();
+    destroyed.store(true);
+    poster.join();
+    EXPECT_EQ(acceptedAfter.load(), 0);
+    EXPECT_FALSE(PostMessage(hwnd, WM_APP, 0, 0));
+    CRecordingWindow next(0, wx, wy, 50, 50);
+    processEventsUntil([] { return false; }, 200);
+    EXPECT_TRUE(next.Only(WM_APP).empty());
 }
 
 TEST(WindowMessages, CreationMessagesCarryTheCreationParameterAndTheSize)

@@ -10,15 +10,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <set>
+#include <stdexcept>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Passes that score instantly, can be held at their start, can fail, and note how many records
-// the list held when each began.
+std::vector<PredictionRecord> predictionsNow()
+{
+    std::unique_lock<std::mutex> lock = lockPredictionList();
+    return AppState.predictions;
+}
+
+// Passes that score at once unless held: while held, each call waits at its start until the test
+// lets that call go. A call can fail (no scores) or throw. Notes how many records the list held
+// when each call began and when each listener call came.
 class CScriptedPasses {
 public:
     void Reset()
@@ -26,24 +36,38 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         calls = 0;
         recordsSeen.clear();
-        open = true;
-        failingCall = -1;
+        recordsPosted.clear();
+        held = false;
+        released.clear();
+        failingCall = throwingCall = -1;
     }
+    // From now on every call waits at its start until Release(call) or Open().
     void Close()
     {
         std::lock_guard<std::mutex> lock(mutex);
-        open = false;
+        held = true;
     }
     void Open()
     {
         std::lock_guard<std::mutex> lock(mutex);
-        open = true;
+        held = false;
+        changed.notify_all();
+    }
+    void Release(int call)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released.insert(call);
         changed.notify_all();
     }
     void FailAt(int call)
     {
         std::lock_guard<std::mutex> lock(mutex);
         failingCall = call;
+    }
+    void ThrowAt(int call)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        throwingCall = call;
     }
     int Calls()
     {
@@ -55,21 +79,32 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return recordsSeen;
     }
+    std::vector<std::size_t> RecordsPosted()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return recordsPosted;
+    }
 
     std::optional<DrawScores> Pass()
     {
-        std::size_t records;
-        {
-            std::unique_lock<std::mutex> list = lockPredictionList();
-            records = AppState.predictions.size();
-        }
+        const std::size_t records = predictionsNow().size();
         std::unique_lock<std::mutex> lock(mutex);
         const int call = calls++;
         recordsSeen.push_back(records);
-        changed.wait(lock, [this] { return open; });
+        changed.notify_all();
+        changed.wait(lock, [&] { return !held || released.count(call) > 0; });
+        if (call == throwingCall)
+            throw std::runtime_error("scripted");
         if (call == failingCall)
             return std::nullopt;
         return ScoresOf(call);
+    }
+    void Posted()
+    {
+        const std::size_t records = predictionsNow().size();
+        std::lock_guard<std::mutex> lock(mutex);
+        recordsPosted.push_back(records);
+        changed.notify_all();
     }
 
     // Call n scores the reds n+1 .. n+6 highest, in descending order of number, and the blue 16-n.
@@ -92,8 +127,11 @@ private:
     std::condition_variable changed;
     int calls = 0;
     std::vector<std::size_t> recordsSeen;
-    bool open = true;
+    std::vector<std::size_t> recordsPosted;
+    bool held = false;
+    std::set<int> released;
     int failingCall = -1;
+    int throwingCall = -1;
 };
 
 CScriptedPasses script;
@@ -101,6 +139,11 @@ CScriptedPasses script;
 std::optional<DrawScores> scriptedPass(const std::vector<DrawRecord>&)
 {
     return script.Pass();
+}
+
+void scriptedListener()
+{
+    script.Posted();
 }
 
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 30s)
@@ -112,12 +155,6 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
         std::this_thread::sleep_for(1ms);
     }
     return true;
-}
-
-std::vector<PredictionRecord> predictionsNow()
-{
-    std::unique_lock<std::mutex> lock = lockPredictionList();
-    return AppState.predictions;
 }
 
 bool mutexIsFree()
@@ -156,6 +193,7 @@ protected:
         uid = -12345;
         script.Reset();
         setPassScorer(scriptedPass);
+        setRecordListener(scriptedListener);
         server.Start();
         setDataServerBaseUrl(server.BaseUrl());
     }
@@ -166,6 +204,8 @@ protected:
         server.Release();
         EXPECT_TRUE(eventually([] { return liveWorkerCount() == 0; }));
         setPassScorer(nullptr);
+        setRecordListener(nullptr);
+        setPassThreadsAllowed(-1);
         AppState = CAppState{};
         uid = 0;
     }
@@ -176,14 +216,31 @@ protected:
     }
 };
 
-TEST_F(PredictionWorker, FiveRecordsAppendedOneByOneThenOneUpload)
+// The five passes all start before any ends; each row is appended and posted as its pass ends,
+// in the order the passes end; then one upload of exactly these five records in that order.
+TEST_F(PredictionWorker, PassesOverlapAndEachRowIsAppendedAndPostedAsItsPassEnds)
 {
     AppState.predictions = {CScriptedPasses::RecordOf(9, 20240101, 24100),
                             CScriptedPasses::RecordOf(8, 20240101, 24100)};
     AppState.historyEnd = 2;
     const std::int32_t dayBefore = predictionDay();
 
+    script.Close();
     startPredictionRequest();
+    ASSERT_TRUE(eventually([] { return script.Calls() == 5; })) << "all five passes started";
+    EXPECT_EQ(script.RecordsSeen(), (std::vector<std::size_t>(5, 2))) << "none had ended";
+    EXPECT_FALSE(mutexIsFree());
+
+    const int endOrder[] = {3, 0, 4, 1, 2};
+    for (std::size_t i = 0; i < 5; ++i) {
+        script.Release(endOrder[i]);
+        ASSERT_TRUE(eventually([&] { return script.RecordsPosted().size() == i + 1; }));
+        EXPECT_EQ(script.RecordsPosted().back(), 3 + i) << "posted after its own append";
+        EXPECT_EQ(predictionsNow().back()[record::predictionFirstRed], endOrder[i] + 1);
+        if (i < 4) {
+            EXPECT_FALSE(mutexIsFree()) << "held until the last pass ends";
+        }
+    }
     ASSERT_TRUE(server.WaitForUploads(1));
     WaitForWorkersToEnd();
     const std::int32_t dayAfter = predictionDay();
@@ -193,10 +250,9 @@ TEST_F(PredictionWorker, FiveRecordsAppendedOneByOneThenOneUpload)
     const std::int32_t day = records[2][record::predictionDay];
     EXPECT_TRUE(day == dayBefore || day == dayAfter);
     std::vector<PredictionRecord> made;
-    for (int call = 0; call < 5; ++call)
+    for (int call : endOrder)
         made.push_back(CScriptedPasses::RecordOf(call, day, nextDraw));
     EXPECT_EQ(std::vector<PredictionRecord>(records.begin() + 2, records.end()), made);
-    EXPECT_EQ(script.RecordsSeen(), (std::vector<std::size_t>{2, 3, 4, 5, 6}));
     EXPECT_EQ(AppState.historyFirst, 0);
     EXPECT_EQ(AppState.historyEnd, 7);
 
@@ -205,11 +261,32 @@ TEST_F(PredictionWorker, FiveRecordsAppendedOneByOneThenOneUpload)
     EXPECT_TRUE(mutexIsFree());
 }
 
+// A pass whose thread cannot be started runs on the request's own thread: still five rows.
+TEST_F(PredictionWorker, PassesWhoseThreadCannotStartRunOnTheRequestThread)
+{
+    for (int allowed : {0, 2, 4}) {
+        SCOPED_TRACE(allowed);
+        server.Clear();
+        script.Reset();
+        setPassThreadsAllowed(allowed);
+        startPredictionRequest();
+        ASSERT_TRUE(server.WaitForUploads(1));
+        WaitForWorkersToEnd();
+        EXPECT_EQ(script.Calls(), 5);
+        const std::vector<PredictionRecord> records = predictionsNow();
+        ASSERT_EQ(records.size(), 5u);
+        EXPECT_EQ(server.Bodies(), std::vector<std::string>{expectedBody(records[0][0], records)});
+        EXPECT_TRUE(mutexIsFree());
+        AppState.predictions.clear();
+        AppState.historyFirst = AppState.historyEnd = 0;
+    }
+}
+
 TEST_F(PredictionWorker, TwoQuickStartsGiveOneRequestOfFive)
 {
     script.Close();
     startPredictionRequest();
-    ASSERT_TRUE(eventually([] { return script.Calls() == 1; }));
+    ASSERT_TRUE(eventually([] { return script.Calls() == 5; }));
     startPredictionRequest();
     ASSERT_TRUE(eventually([] { return liveWorkerCount() == 1; })) << "the second start ends at once";
     script.Open();
@@ -273,17 +350,54 @@ TEST_F(PredictionWorker, FewerThan37DrawsGiveNoRecordAndNoUpload)
     EXPECT_TRUE(server.Bodies().empty());
 }
 
+// The passes that ended before the failing one keep their rows and are uploaded; those that end
+// after it add none, and the mutex waits for them.
 TEST_F(PredictionWorker, APassWithoutScoresEndsTheSeriesAndUploadsWhatWasMade)
 {
+    script.Close();
     script.FailAt(2);
     startPredictionRequest();
+    ASSERT_TRUE(eventually([] { return script.Calls() == 5; }));
+    script.Release(4);
+    ASSERT_TRUE(eventually([] { return predictionsNow().size() == 1; }));
+    script.Release(0);
+    ASSERT_TRUE(eventually([] { return predictionsNow().size() == 2; }));
+    script.Release(2);
+    std::this_thread::sleep_for(500ms); // the failing pass ends well before the next is let go
+    script.Release(1);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(predictionsNow().size(), 2u) << "no row after the failing pass";
+    EXPECT_FALSE(mutexIsFree()) << "pass 3 still runs";
+    script.Release(3);
     ASSERT_TRUE(server.WaitForUploads(1));
     WaitForWorkersToEnd();
     const std::vector<PredictionRecord> records = predictionsNow();
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(script.Calls(), 3);
-    EXPECT_EQ(server.Bodies(), std::vector<std::string>{expectedBody(records[0][0], records)});
+    const std::int32_t day = records[0][0];
+    EXPECT_EQ(records, (std::vector<PredictionRecord>{CScriptedPasses::RecordOf(4, day, nextDraw),
+                                                      CScriptedPasses::RecordOf(0, day, nextDraw)}));
+    EXPECT_EQ(server.Bodies(), std::vector<std::string>{expectedBody(day, records)});
     EXPECT_TRUE(mutexIsFree());
+}
+
+// An exception in a pass drops the request's upload, as one on the request's own thread does;
+// the rows made before it stay, and no pass is left running.
+TEST_F(PredictionWorker, AnExceptionInAPassDropsTheUpload)
+{
+    script.Close();
+    script.ThrowAt(1);
+    startPredictionRequest();
+    ASSERT_TRUE(eventually([] { return script.Calls() == 5; }));
+    script.Release(0);
+    ASSERT_TRUE(eventually([] { return predictionsNow().size() == 1; }));
+    script.Release(1);
+    std::this_thread::sleep_for(500ms); // the throwing pass ends well before the others are let go
+    script.Open();
+    WaitForWorkersToEnd();
+    EXPECT_EQ(predictionsNow().size(), 1u);
+    EXPECT_TRUE(mutexIsFree());
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(server.Bodies().empty());
 }
 
 TEST_F(PredictionWorker, EndsAtOnceWhileAnotherRequestPredicts)
@@ -297,14 +411,36 @@ TEST_F(PredictionWorker, EndsAtOnceWhileAnotherRequestPredicts)
     EXPECT_TRUE(server.Bodies().empty());
 }
 
-TEST_F(PredictionWorker, RealPassesOnTheNewestDraws)
+// Five real passes side by side while another thread reads the list and the window the way a
+// paint does (this is the test ThreadSanitizer runs over the shared state): every read sees a
+// list and a window that agree.
+TEST_F(PredictionWorker, RealPassesSideBySideBesideAReader)
 {
     setPassScorer(nullptr);
     AppState.draws = newestDraws(QUORVEL_SHARED_DATA_DIR, 40);
 
+    std::atomic<bool> reading{true};
+    int reads = 0, disagreements = 0;
+    std::thread reader([&] {
+        while (reading.load()) {
+            {
+                std::unique_lock<std::mutex> lock = lockPredictionList();
+                const auto n = static_cast<std::int32_t>(AppState.predictions.size());
+                disagreements += AppState.historyEnd != n || AppState.historyFirst != 0;
+                ++reads;
+            }
+            std::this_thread::sleep_for(100us);
+        }
+    });
     startPredictionRequest();
-    ASSERT_TRUE(server.WaitForUploads(1, 120s));
+    const bool uploaded = server.WaitForUploads(1, 120s);
+    reading.store(false);
+    reader.join();
+    ASSERT_TRUE(uploaded);
     WaitForWorkersToEnd();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(disagreements, 0);
+    EXPECT_EQ(script.RecordsPosted(), (std::vector<std::size_t>{1, 2, 3, 4, 5}));
 
     const std::vector<PredictionRecord> records = predictionsNow();
     ASSERT_EQ(records.size(), 5u);

@@ -1,21 +1,39 @@
 // A program that ends the way the entry point does, for ShutdownTest:
 //   quorvel_predict_shutdown_helper training   starts a request on the newest draws, waits until
-//                                              its first record is in, then ends
+//                                              its five passes train side by side, then ends
 //   quorvel_predict_shutdown_helper idle       ends with no request started
 // It prints one line before it calls endProcessIfWorkersRun(0), and "returned" when that call
 // returns.
 #include "DrawHistory.h"
 #include "core/AppState.h"
 #include "predict/PredictionRequests.h"
+#include "predict/PredictionWorker.h"
 #include "predict/Predictor.h"
 #include "server/ServerAddress.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 namespace {
+
+std::atomic<int> passesStarted{0};
+
+// The real pass, counted as it starts.
+std::optional<DrawScores> countedPass(const std::vector<DrawRecord>& draws)
+{
+    passesStarted.fetch_add(1);
+    return scoreNextDraw(draws);
+}
+
+long threadCount()
+{
+    const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+    return std::distance(begin(tasks), end(tasks));
+}
 
 std::size_t recordCount()
 {
@@ -33,11 +51,13 @@ int main(int argc, char** argv)
     if (training) {
         AppState.draws = newestDraws(QUORVEL_SHARED_DATA_DIR, predictor::drawsPerPass);
         AppState.nextDraw = AppState.draws[0][record::drawIssue] + 1;
+        setPassScorer(countedPass);
         startPredictionRequest();
-        while (recordCount() == 0)
+        while (passesStarted.load() < 5)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    std::printf("ending records=%zu workers=%d\n", recordCount(), liveWorkerCount());
+    std::printf("ending records=%zu workers=%d passes=%d threads=%ld\n", recordCount(), liveWorkerCount(),
+                passesStarted.load(), threadCount());
     std::fflush(stdout);
     endProcessIfWorkersRun(0);
     std::printf("returned\n");

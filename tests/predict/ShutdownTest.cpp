@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -62,12 +63,18 @@ CChildEnd runHelper(const char* mode, std::chrono::seconds limit)
     return end;
 }
 
-TEST(WorkerShutdown, EndsPromptlyWhileARequestTrains)
+// The request's thread and its five pass threads are alive and training when the program ends.
+TEST(WorkerShutdown, EndsPromptlyWhileFivePassesTrain)
 {
     const CChildEnd end = runHelper("training", std::chrono::seconds(30));
     EXPECT_EQ(end.exitCode, 0) << end.output;
     EXPECT_EQ(end.output.rfind("ending records=", 0), 0u) << end.output;
-    EXPECT_NE(end.output.find("workers=1"), std::string::npos) << "still training at the end: " << end.output;
+    EXPECT_NE(end.output.find("workers=1 passes=5"), std::string::npos) << "still training: " << end.output;
+    long threads = 0;
+    const std::size_t at = end.output.find("threads=");
+    if (at != std::string::npos)
+        threads = std::atol(end.output.c_str() + at + 8);
+    EXPECT_GE(threads, 7) << "the main thread, the request and its five passes: " << end.output;
     EXPECT_EQ(end.output.find("records=5"), std::string::npos) << end.output;
     EXPECT_EQ(end.output.find("returned"), std::string::npos) << "ended in the call: " << end.output;
     EXPECT_EQ(end.output.find("Sanitizer"), std::string::npos) << end.output;
@@ -78,7 +85,8 @@ TEST(WorkerShutdown, ReturnsForTheNormalTeardownWhenNoRequestRuns)
 {
     const CChildEnd end = runHelper("idle", std::chrono::seconds(30));
     EXPECT_EQ(end.exitCode, 0) << end.output;
-    EXPECT_EQ(end.output, "ending records=0 workers=0\nreturned\n");
+    EXPECT_EQ(end.output.rfind("ending records=0 workers=0 passes=0 threads=", 0), 0u) << end.output;
+    EXPECT_NE(end.output.find("\nreturned\n"), std::string::npos) << end.output;
 }
 
 } // namespace

@@ -58,6 +58,14 @@ public:
         return changed.wait_for(lock, limit, [&] { return bodies.size() >= count; });
     }
 
+    // Forgets the uploads that arrived so far.
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        bodies.clear();
+        contentTypes.clear();
+    }
+
     std::vector<std::string> Bodies()
     {
         std::lock_guard<std::mutex> lock(mutex);

@@ -200,6 +200,19 @@ TEST_F(FeedReaderTest, OnlyTheFirstOfDuplicateSectionsAndValuesCounts)
     EXPECT_EQ(AppState.draws[0][0], 5);
 }
 
+TEST_F(FeedReaderTest, ThePoolIsReadAsSixtyFourBits)
+{
+    const std::pair<const wchar_t*, std::int64_t> cases[] = {
+        {L"2329005428", 2329005428}, // a real pool of 2024
+        {L"2147483648", 2147483648},
+        {L"99999999999999999999", std::numeric_limits<std::int64_t>::max()},
+    };
+    for (const auto& [text, pool] : cases) {
+        readDataFeed(feed(std::wstring(L"<lottodata><pool>") + text + L"</pool></lottodata>"));
+        EXPECT_EQ(AppState.prizePool, pool) << text;
+    }
+}
+
 TEST_F(FeedReaderTest, ElementNamesMatchExactly)
 {
     readDataFeed(L"<XML><lottodata><pool>5</pool></lottodata></XML>");

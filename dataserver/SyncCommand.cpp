@@ -1,0 +1,110 @@
+#include "dataserver/SyncCommand.h"
+
+#include "dataserver/StoreCommands.h"
+
+#include <ctime>
+
+namespace {
+
+bool digitsOnly(const std::string& text, std::size_t size)
+{
+    return text.size() >= 1 && text.size() <= size &&
+           text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// "--name value" or "--name=value" at `i`; false when the argument is another one.
+bool takeOption(const std::vector<std::string>& a, std::size_t& i, const std::string& name,
+                std::string& value, std::string& problem)
+{
+    if (a[i].rfind(name + "=", 0) == 0) {
+        value = a[i].substr(name.size() + 1);
+        return true;
+    }
+    if (a[i] != name)
+        return false;
+    if (i + 1 >= a.size())
+        problem = name + " needs a value";
+    else
+        value = a[++i];
+    return true;
+}
+
+bool parseSyncArguments(const std::vector<std::string>& a, CSyncRequest& request, bool& sourceGiven,
+                        std::string& problem)
+{
+    for (std::size_t i = 0; i < a.size() && problem.empty(); ++i) {
+        std::string value;
+        if (takeOption(a, i, "--source", value, problem)) {
+            request.source = value;
+            sourceGiven = true;
+            if (problem.empty() && !isAcceptableNoticeUrl(value))
+                problem = "--source needs an http or https address without spaces";
+        } else if (takeOption(a, i, "--count", value, problem)) {
+            if (problem.empty() && (!digitsOnly(value, 4) || std::stoi(value) < 1 || std::stoi(value) > 1000))
+                problem = "--count needs a number of draws from 1 to 1000";
+            else if (problem.empty())
+                request.count = std::stoi(value);
+        } else if (takeOption(a, i, "--since", value, problem)) {
+            if (problem.empty() && (!digitsOnly(value, 7) || value.size() != 7 || value < "1900001"))
+                problem = "--since needs an issue yyyynnn, e.g. 2024001";
+            else if (problem.empty())
+                request.since = std::stoi(value);
+        } else
+            problem = "sync does not take " + a[i];
+    }
+    return problem.empty();
+}
+
+void printReport(const CSyncReport& report, std::ostream& out, std::ostream& err)
+{
+    for (const std::string& line : report.refused)
+        err << "sync: refused: " << line << '\n';
+    for (const std::string& line : report.warnings)
+        err << "sync: warning: " << line << '\n';
+    (succeeded(report) ? out : err) << syncSummary(report) << '\n';
+}
+
+} // namespace
+
+int runSyncCommand(CDrawStore& store, CSyncGuard& guard, const std::vector<std::string>& arguments,
+                   std::ostream& out, std::ostream& err, const CSyncOptions& options)
+{
+    CSyncRequest request;
+    bool sourceGiven = false;
+    std::string problem;
+    if (!parseSyncArguments(arguments, request, sourceGiven, problem)) {
+        err << "sync: " << problem << '\n';
+        return 2;
+    }
+    if (sourceGiven && !store.SetSourceUrl(request.source)) {
+        err << "sync: the database refused the source\n";
+        return 1;
+    }
+    if (!sourceGiven) {
+        const std::optional<std::string> stored = store.SourceUrl();
+        if (!stored || stored->empty()) {
+            err << "sync: no results source stored yet: give --source URL\n";
+            return 2;
+        }
+        request.source = *stored;
+    }
+    const CSyncReport report =
+        syncResults(store, guard, request, options, static_cast<std::int64_t>(std::time(nullptr)));
+    printReport(report, out, err);
+    if (!succeeded(report))
+        return 1;
+    return report.refused.empty() ? 0 : 3;
+}
+
+bool parseServeArguments(const std::vector<std::string>& arguments, bool& sync, std::string& problem)
+{
+    sync = false;
+    for (const std::string& argument : arguments) {
+        if (argument != "--sync") {
+            problem = "serve does not take " + argument;
+            return false;
+        }
+        sync = true;
+    }
+    return true;
+}

@@ -1,0 +1,19 @@
+// `quorvel-dataserver sync [--source URL] [--count N] [--since ISSUE]`: one sync from the
+// command line. A source given is stored for later syncs and for `serve --sync`.
+#pragma once
+
+#include "dataserver/DrawStore.h"
+#include "dataserver/ResultsSync.h"
+#include "dataserver/SyncGuard.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// The exit status: 0 done, 1 failed (the answer refused whole, no answer, a database error),
+// 2 bad arguments or no source, 3 stored but refused some draws.
+int runSyncCommand(CDrawStore& store, CSyncGuard& guard, const std::vector<std::string>& arguments,
+                   std::ostream& out, std::ostream& err, const CSyncOptions& options = {});
+
+// `serve`'s own arguments: none, or --sync; false (with the reason) for anything else.
+bool parseServeArguments(const std::vector<std::string>& arguments, bool& sync, std::string& problem);
