@@ -8,6 +8,7 @@
 #include "dataserver/PostgresSyncGuard.h"
 #include "dataserver/SampleHistory.h"
 #include "tests/support/CommandOutput.h"
+#include "tests/support/LocalTimeZone.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -149,6 +150,9 @@ TEST_P(SharedPostgres, InstancesStartingTogetherOnAnEmptyDatabaseFillTheSampleOn
     constexpr int instances = 4;
     std::unique_ptr<CPostgresDrawStore> stores[instances];
     std::atomic<int> prepared{0};
+    // Without TZ the C library reads the zone again on every call, under a lock ThreadSanitizer
+    // does not see; with it set, the instances below only race for the database.
+    CLocalTimeZone zone("Asia/Shanghai");
     std::vector<std::thread> threads;
     for (int i = 0; i < instances; ++i)
         threads.emplace_back([&, i] {
