@@ -3,6 +3,8 @@
 // rectangles are (left, top, right, bottom) with right and bottom exclusive.
 #pragma once
 
+#include "core/LotteryRules.h"
+
 #include <array>
 #include <cstdint>
 
@@ -37,8 +39,8 @@ inline constexpr CPixelRect historyPanelRect{345, 245, 688, 421};
 
 inline constexpr int lineHeight = 16;
 inline constexpr int tableColumns = 6;
-inline constexpr int drawTableRows = 13;    // the 13 newest draws, lines 2 to 14
-inline constexpr int historyWindowMax = 10; // predictions shown at most, lines 1 to 10
+inline constexpr int drawTableRows = 13;                        // the 13 newest draws, lines 2 to 14
+inline constexpr int historyWindowMax = lottery::historyWindow; // predictions shown at most, lines 1 to 10
 
 // Line k of a panel spans the panel's width and 16 pixels from its top + 16k.
 constexpr CPixelRect panelLine(const CPixelRect& panel, int k)

@@ -3,6 +3,7 @@
 #include "canvas/TextFormat.h"
 #include "core/AppState.h"
 #include "core/DrawCalendar.h"
+#include "core/LotteryRules.h"
 
 #include <ctime>
 
@@ -29,8 +30,8 @@ std::optional<std::wstring> countdownTextAt(std::int64_t serverTime)
     // then: adding whole days of seconds lands on the wrong day, or an hour off, when summer
     // time starts or ends in between.
     day.tm_mday += daysToDrawDay(day.tm_wday);
-    day.tm_hour = 21;
-    day.tm_min = 30;
+    day.tm_hour = lottery::drawHour;
+    day.tm_min = lottery::drawMinute;
     day.tm_sec = 0;
     day.tm_isdst = -1;
     const std::time_t target = mktime(&day);

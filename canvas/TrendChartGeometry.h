@@ -3,6 +3,7 @@
 #pragma once
 
 #include "canvas/CanvasLayout.h"
+#include "core/LotteryRules.h"
 #include "core/Records.h"
 
 #include <algorithm>
@@ -14,8 +15,8 @@
 namespace trendChart {
 inline constexpr int cellSize = 7;
 inline constexpr int rows = 60;
-inline constexpr int columns = 49;
-inline constexpr int redNumbers = 33;
+inline constexpr int columns = lottery::redMax + lottery::blueMax; // 49
+inline constexpr int redNumbers = lottery::redMax;
 inline constexpr int tipWidth = 56;
 inline constexpr int tipHeight = 16;
 } // namespace trendChart

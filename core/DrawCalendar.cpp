@@ -1,5 +1,7 @@
 #include "core/DrawCalendar.h"
 
+#include "core/LotteryRules.h"
+
 bool toLocalTime(std::int64_t seconds, std::tm& out)
 {
     if (seconds < 0)
@@ -10,14 +12,10 @@ bool toLocalTime(std::int64_t seconds, std::tm& out)
 
 int daysToDrawDay(int weekday)
 {
-    switch (weekday) {
-    case 1: // Monday
-    case 3: // Wednesday
-    case 6: // Saturday
-        return 1;
-    case 5: // Friday
-        return 2;
-    default: // Tuesday, Thursday, Sunday
+    if (weekday < 0 || weekday > 6)
         return 0;
-    }
+    int days = 0;
+    while (!isDrawWeekday((weekday + days) % 7))
+        ++days;
+    return days;
 }

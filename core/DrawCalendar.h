@@ -1,5 +1,5 @@
-// The lottery's calendar as the machine's local time sees it: draws on Tuesday, Thursday and
-// Sunday at 21:30.
+// The lottery's calendar as the machine's local time sees it (the draw days and time are in
+// core/LotteryRules.h).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "core/InstallationId.h"
 
+#include "core/AsciiText.h"
 #include "core/Sha256.h"
 
 #include <fstream>
@@ -19,17 +20,6 @@ std::string firstLineOf(const char* path)
     return line;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The 16 bytes behind the 32 hex digits, or the text itself when it is not such an id.
 std::string machineIdBytes(const std::string& text)
 {
@@ -37,7 +27,7 @@ std::string machineIdBytes(const std::string& text)
         return text;
     std::string bytes;
     for (std::size_t i = 0; i < 32; i += 2) {
-        const int high = hexValue(text[i]), low = hexValue(text[i + 1]);
+        const int high = hexDigitValue(text[i]), low = hexDigitValue(text[i + 1]);
         if (high < 0 || low < 0)
             return text;
         bytes.push_back(char(high * 16 + low));

@@ -2,6 +2,7 @@
 // lottery are not considered, and a draw day counts as the day of the next draw at any hour.
 #include "core/AppState.h"
 #include "core/DrawCalendar.h"
+#include "core/LotteryRules.h"
 
 #include <limits>
 
@@ -15,7 +16,7 @@ void computeNextDraw()
     if (shift != 0) {
         std::tm probe{};
         if (toLocalTime(AppState.serverTime + shift, probe) && probe.tm_year != now.tm_year) {
-            AppState.nextDraw = (probe.tm_year + 1900) % 100 * 1000 + 1;
+            AppState.nextDraw = feedIssue(probe.tm_year + 1900, 1);
             return;
         }
     }

@@ -1,4 +1,5 @@
-// SHA-256 and HMAC-SHA-256 (FIPS 180-4, RFC 2104), enough to derive an app-specific id.
+// SHA-256 and HMAC-SHA-256 (FIPS 180-4, RFC 2104), enough to derive an app-specific id. Both
+// give 32 zero bytes only if libcrypto itself fails.
 #pragma once
 
 #include <array>

@@ -4,13 +4,13 @@
 #include "core/AppState.h"
 #include "core/InstallationId.h"
 #include "core/ProgramOptions.h"
+#include "core/WideText.h"
 #include "frames/CLottoFrameWnd.h"
 #include "frames/CSplash.h"
 #include "platform/dui/DirectUI.h"
 #include "predict/PredictionRequests.h"
 #include "resources/ProgramBitmaps.h"
 #include "server/FeedReader.h"
-#include "server/TextDecoding.h"
 
 #include <cstdio>
 #include <new>

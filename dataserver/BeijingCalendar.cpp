@@ -1,11 +1,11 @@
 #include "dataserver/BeijingCalendar.h"
 
-#include "dataserver/LotteryRules.h"
+#include "core/LotteryRules.h"
 
 namespace {
 
 constexpr std::int64_t secondsPerDay = 86400;
-constexpr std::int64_t drawTimeOfDay = 21 * 3600 + 30 * 60;
+constexpr std::int64_t drawTimeOfDay = lottery::drawHour * 3600 + lottery::drawMinute * 60;
 
 // Floor division, so that times before 1970 fall on the right day.
 std::int64_t daysSince1970(std::int64_t beijingSeconds)

@@ -1,4 +1,10 @@
+// Our own reader rather than CLI11: the help is one page that lists every command with its
+// arguments and an example, and each command checks its own arguments (the store commands, sync,
+// status). CLI11 would print its own "Subcommands:"/"OPTIONS:" layout with one help page per
+// command and add a second place where a command's arguments are described.
 #include "dataserver/CommandLine.h"
+
+#include "core/AsciiText.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,12 +15,14 @@
 
 namespace {
 
+// Up to six digits, no sign.
 bool parseNumber(const std::string& text, int low, int high, int& value)
 {
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    value = std::atoi(text.c_str());
-    return value >= low && value <= high;
+    const std::optional<std::int64_t> number =
+        text.starts_with('-') ? std::nullopt : parseDecimal(text, low, high, 6);
+    if (number)
+        value = static_cast<int>(*number);
+    return number.has_value();
 }
 
 // "--name value" or "--name=value"; false when this argument is not that option.
@@ -34,6 +42,34 @@ bool optionValue(const std::string& name, int argc, const char* const* argv, int
     }
     value = argv[++i];
     return true;
+}
+
+// The numeric limits: "--name N" with N from low to high.
+struct CLimitOption {
+    const char* name;
+    int low, high;
+    int CCommandLine::*field;
+};
+constexpr CLimitOption limitOptions[] = {
+    {"--max-connections", 0, 1000000, &CCommandLine::maxConnections},
+    {"--connections-per-address", 0, 1000000, &CCommandLine::connectionsPerAddress},
+    {"--uploads-per-uid", 0, 1000000, &CCommandLine::uploadsPerUid},
+    {"--uploads-per-address", 0, 1000000, &CCommandLine::uploadsPerAddress},
+    {"--predictions-per-uid", 1, 1000000, &CCommandLine::predictionsPerUid},
+};
+
+bool limitOption(int argc, const char* const* argv, int& i, CCommandLine& line)
+{
+    for (const CLimitOption& option : limitOptions) {
+        std::string value;
+        if (!optionValue(option.name, argc, argv, i, value, line.error))
+            continue;
+        if (line.error.empty() && !parseNumber(value, option.low, option.high, line.*option.field))
+            line.error = std::string(option.name) + " needs a number from " + std::to_string(option.low) +
+                         " to " + std::to_string(option.high);
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -64,6 +100,9 @@ CCommandLine parseCommandLine(int argc, const char* const* argv)
         } else if (optionValue("--db-connections", argc, argv, i, value, line.error)) {
             if (line.error.empty() && !parseNumber(value, 1, 1000, line.connections))
                 line.error = "--db-connections needs a number from 1 to 1000";
+        } else if (argument == "--limit-loopback") {
+            line.limitLoopback = true;
+        } else if (limitOption(argc, argv, i, line)) {
         } else if (argument == "--") {
             commandSeen = true;
         } else if (argument.rfind("-", 0) == 0 && argument.size() > 1 && !commandSeen) {
@@ -125,7 +164,21 @@ Options:
   --db-connections N   PostgreSQL connections this process opens at most (default 16)
   --public-url URL     how clients reach this server, for links in notices
                        (default http://ADDRESS:PORT)
-  --threads N          connections served at once (default 64)
+  --threads N          threads serving connections, each many at once (default 8)
+  --max-connections N  connections open at once; more are refused and logged (default 4096,
+                       at most what the limit of open files allows)
+  --connections-per-address N
+                       connections open at once from one address (default 64)
+  --uploads-per-uid N  uploads per minute for one uid (default 10); more get 429
+  --uploads-per-address N
+                       uploads per minute from one address (default 60); more get 429
+  --limit-loopback     apply the per-address limits to loopback clients too (by default they
+                       are exempt: the local program, or a proxy in front with its own limits)
+  --predictions-per-uid N
+                       predictions kept for one uid, the oldest go first (default 1000); the
+                       feed carries the newest 500
+  (a limit of 0 turns it off; a request must be whole within 10 s, an idle connection closes
+  after 5 s)
   -h, --help           show this help
 
 The server logs one line per request to standard error and stops on SIGINT or SIGTERM.

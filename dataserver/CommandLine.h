@@ -10,8 +10,15 @@ struct CCommandLine {
     int port = 8614;
     std::string database;  // empty: the default place
     std::string publicUrl; // empty: http://<listen>:<port>
-    int threads = 64;
-    int connections = 16;  // database connections per process (PostgreSQL)
+    int threads = 8;
+    // Bounds against floods; 0 turns a limit off.
+    int maxConnections = 4096;
+    int connectionsPerAddress = 64;
+    int uploadsPerUid = 10;     // per minute
+    int uploadsPerAddress = 60; // per minute
+    bool limitLoopback = false; // loopback clients under the per-address limits too
+    int predictionsPerUid = 1000;
+    int connections = 16; // database connections per process (PostgreSQL)
     std::string command = "serve";
     std::vector<std::string> arguments;
     bool help = false;

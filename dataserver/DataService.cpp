@@ -1,58 +1,35 @@
 #include "dataserver/DataService.h"
 
+#include "core/AsciiText.h"
+#include "core/LotteryRules.h"
 #include "dataserver/FeedDocument.h"
-#include "dataserver/LotteryRules.h"
+#include "dataserver/MemoryRateLimiter.h"
 #include "dataserver/Pages.h"
 #include "dataserver/SampleHistory.h"
 #include "dataserver/UploadForm.h"
+#include "dataserver/UploadWindow.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
-
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <limits>
-#include <thread>
 
 namespace {
 
 constexpr int feedDraws = 100;
-constexpr const char* plainText = "text/plain; charset=utf-8";
 constexpr const char* htmlText = "text/html; charset=utf-8";
+constexpr std::string_view feedPrefix = "/index.php/Index/list_data14/uid/";
 
-// When this thread began the request it is serving, for the log line.
-thread_local std::chrono::steady_clock::time_point requestStart{};
-
-httplib::Headers securityHeaders()
+void addSecurityHeaders(CHttpResponse& response)
 {
-    return {
-        {"X-Content-Type-Options", "nosniff"},
-        {"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; "
-                                    "form-action 'none'; frame-ancestors 'none'"},
-        {"Referrer-Policy", "no-referrer"},
-        {"X-Frame-Options", "DENY"},
-        {"Cache-Control", "no-store"},
-    };
-}
-
-// The uid segment: a signed 32-bit decimal as the program writes it with "%d".
-std::optional<std::int32_t> parseUid(const std::string& text)
-{
-    std::size_t at = text.size() > 0 && text[0] == '-' ? 1 : 0;
-    if (text.size() == at || text.size() - at > 10)
-        return std::nullopt;
-    std::int64_t value = 0;
-    for (; at < text.size(); ++at) {
-        if (text[at] < '0' || text[at] > '9')
-            return std::nullopt;
-        value = value * 10 + (text[at] - '0');
-    }
-    if (text[0] == '-')
-        value = -value;
-    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(value);
+    response.headers.insert(
+        response.headers.end(),
+        {
+            {"X-Content-Type-Options", "nosniff"},
+            {"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; "
+                                        "form-action 'none'; frame-ancestors 'none'"},
+            {"Referrer-Policy", "no-referrer"},
+            {"X-Frame-Options", "DENY"},
+            {"Cache-Control", "no-store"},
+        });
 }
 
 bool isFormContentType(std::string type)
@@ -60,73 +37,33 @@ bool isFormContentType(std::string type)
     type = type.substr(0, type.find(';'));
     while (!type.empty() && type.back() == ' ')
         type.pop_back();
-    for (char& c : type)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return type == "application/x-www-form-urlencoded";
+    return asciiLower(type) == "application/x-www-form-urlencoded";
 }
 
-void refuse(httplib::Response& response, int status, const std::string& reason)
+std::unique_ptr<CRateLimiter> limiterFor(int perMinute)
 {
-    response.status = status;
-    response.set_content(reason + "\n", plainText);
-}
-
-void appendPrintable(std::string& out, std::string_view text)
-{
-    for (char c : text)
-        out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
-}
-
-// The request target for the log, as sent, with the query's values left out (they may hold a
-// user's numbers) and control characters made harmless.
-std::string loggedTarget(const httplib::Request& request)
-{
-    const std::string_view target = request.target.empty() ? std::string_view(request.path) : request.target;
-    const std::size_t question = target.find('?');
-    std::string out;
-    appendPrintable(out, target.substr(0, question));
-    if (question == std::string_view::npos)
-        return out;
-    std::string_view query = target.substr(question + 1);
-    char separator = '?';
-    while (!query.empty()) {
-        const std::size_t amp = query.find('&');
-        const std::string_view field = query.substr(0, amp);
-        out += separator;
-        separator = '&';
-        appendPrintable(out, field.substr(0, field.find('=')));
-        if (field.find('=') != std::string_view::npos)
-            out += "=...";
-        query.remove_prefix(amp == std::string_view::npos ? query.size() : amp + 1);
-    }
-    return out;
+    return perMinute > 0 ? std::make_unique<CMemoryRateLimiter>(perMinute) : nullptr;
 }
 
 } // namespace
 
-CDataService::CDataService(CDrawStore& store, Clock clock, std::string publicBaseUrl, int threads)
-    : store(store), clock(std::move(clock)), publicBaseUrl(std::move(publicBaseUrl)),
-      feedCache(store, feedDraws, this->publicBaseUrl + "/"), server(std::make_unique<httplib::Server>())
+CDataService::CDataService(CDrawStore& store, Clock clock, std::string publicBaseUrl,
+                           CDataServiceOptions options)
+    : store(store), clock(std::move(clock)), publicBaseUrl(std::move(publicBaseUrl)), options(options),
+      feedCache([this]() -> std::optional<CSharedFeed> {
+          const std::optional<CFeedSnapshot> feed = this->store.ReadFeed(0, feedDraws);
+          if (!feed)
+              return std::nullopt;
+          std::vector<CNotice> extra;
+          if (feed->sample)
+              extra.push_back(sampleNotice(this->publicBaseUrl + "/"));
+          return renderSharedFeed(*feed, extra);
+      }),
+      engine(options.http,
+             [this](const CHttpRequest& request, CHttpResponse& response) { Route(request, response); }),
+      uidLimiter(limiterFor(options.uploadsPerUidPerMinute)),
+      addressLimiter(limiterFor(options.uploadsPerAddressPerMinute))
 {
-    const std::size_t poolSize = threads > 0 ? static_cast<std::size_t>(threads) : 1;
-    server->new_task_queue = [poolSize] { return new httplib::ThreadPool(poolSize); };
-    server->set_payload_max_length(maxUploadBodyBytes);
-    // Headers and body go out in separate writes; with Nagle's algorithm the body would wait
-    // for the client's delayed acknowledgement (40 ms).
-    server->set_tcp_nodelay(true);
-    server->set_keep_alive_max_count(100);
-    server->set_keep_alive_timeout(2);
-    server->set_read_timeout(5);
-    server->set_write_timeout(5);
-    server->set_default_headers(securityHeaders());
-    // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would let a second
-    // server on the same port share it silently instead of failing to start.
-    server->set_socket_options([this](int socket) {
-        const int yes = 1;
-        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        listenSocket = socket;
-    });
-    Routes();
 }
 
 CDataService::~CDataService()
@@ -134,41 +71,52 @@ CDataService::~CDataService()
     Stop();
 }
 
-void CDataService::Routes()
+void CDataService::SetLogging(bool on)
 {
-    server->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-        requestStart = std::chrono::steady_clock::now();
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    server->Get(
-        R"(/index\.php/Index/list_data14/uid/([^/]*))",
-        [this](const httplib::Request& request, httplib::Response& response) { Feed(request, response); });
-    server->Post("/Post/post_exports2", [this](const httplib::Request& request, httplib::Response& response) {
-        Upload(request, response);
-    });
-    server->Get("/shuangseqiu/confirm.html",
-                [](const httplib::Request& request, httplib::Response& response) {
-                    response.set_content(confirmPage(request.get_param_value("playcode"),
-                                                     request.get_param_value("datalist"),
-                                                     request.get_param_value("multi")),
-                                         htmlText);
-                });
-    server->Get("/donate.html", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(donationPage(), htmlText);
-    });
-    server->Get("/", [this](const httplib::Request&, httplib::Response& response) { Status(response); });
-    // Every refusal carries a short text; an oversized body is a bad request like any other.
-    server->set_error_handler([](const httplib::Request&, httplib::Response& response) {
-        if (response.status == 413)
-            response.status = 400;
-        if (response.body.empty())
-            response.set_content(response.status == 404 ? "not found\n" : "bad request\n", plainText);
-    });
-    server->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
-        Log(request, response);
-    });
+    std::lock_guard<std::mutex> lock(sinkMutex);
+    logging = on;
+    engine.SetLogSink(on ? sink : nullptr);
 }
 
+void CDataService::SetLogSink(CHttpEngine::LogSink newSink)
+{
+    std::lock_guard<std::mutex> lock(sinkMutex);
+    sink = std::move(newSink);
+    engine.SetLogSink(logging ? sink : nullptr);
+}
+
+void CDataService::SetUidLimiter(std::unique_ptr<CRateLimiter> limiter)
+{
+    uidLimiter = std::move(limiter);
+}
+
+void CDataService::SetAddressLimiter(std::unique_ptr<CRateLimiter> limiter)
+{
+    addressLimiter = std::move(limiter);
+}
+
+void CDataService::Route(const CHttpRequest& request, CHttpResponse& response)
+{
+    addSecurityHeaders(response);
+    const bool get = request.method == "GET" || request.method == "HEAD";
+    const std::string& path = request.path;
+    if (get && path.rfind(feedPrefix, 0) == 0 && path.find('/', feedPrefix.size()) == std::string::npos)
+        Feed(path.substr(feedPrefix.size()), response);
+    else if (request.method == "POST" && path == "/Post/post_exports2")
+        Upload(request, response);
+    else if (get && path == "/shuangseqiu/confirm.html")
+        response.Set(
+            200, confirmPage(request.Query("playcode"), request.Query("datalist"), request.Query("multi")),
+            htmlText);
+    else if (get && path == "/donate.html")
+        response.Set(200, donationPage(), htmlText);
+    else if (get && path == "/")
+        Status(response);
+    else if (!get && request.method != "POST")
+        response.Set(405, "method not allowed\n");
+    else
+        response.Set(404, "not found\n");
+}
 bool CDataService::PrepareStore()
 {
     const std::optional<CStoreStatus> status = store.Status();
@@ -184,7 +132,6 @@ bool CDataService::PrepareStore()
                          history.size());
     }
     nextSampleDue = 0;
-    feedCache.Invalidate();
     return true;
 }
 
@@ -206,91 +153,102 @@ void CDataService::ExtendSample()
     const std::vector<CStoredDraw> due = sampleDrawsBetween(localDrawTime(status->newestDay), now);
     if (!due.empty() && !store.ExtendSample(due, samplePool(due.back().numbers[0])))
         return; // try again at the next request
-    feedCache.Invalidate();
     nextSampleDue = nextDrawTimeAfter(now);
 }
 
-void CDataService::Feed(const httplib::Request& request, httplib::Response& response)
+void CDataService::Feed(const std::string& uidText, CHttpResponse& response)
 {
-    const std::optional<std::int32_t> uid = parseUid(request.matches[1].str());
+    // The uid segment: a signed 32-bit decimal as the program writes it with "%d".
+    const std::optional<std::int32_t> uid = parseInt32(uidText);
     if (!uid)
-        return refuse(response, 404, "not found");
+        return response.Set(404, "not found\n");
     ExtendSample();
-    const std::shared_ptr<const CSharedFeed> shared = feedCache.Get();
-    const std::optional<std::vector<PredictionRecord>> predictions =
-        shared ? store.ReadPredictions(*uid) : std::nullopt;
-    if (!predictions)
-        return refuse(response, 500, "database unavailable");
-    response.set_content(assembleFeedDocument(shared->parts, *predictions, clock()),
-                         "text/xml; charset=utf-8");
+    const std::int64_t now = clock();
+    const std::shared_ptr<const CSharedFeed> shared = feedCache.Get(now, store.SharedChanges());
+    const std::optional<std::vector<PredictionRecord>> predictions = store.Predictions(*uid);
+    if (!shared || !predictions)
+        return response.Set(500, "database unavailable\n");
+    response.Set(200, assembleFeed(*shared, now, *predictions), "text/xml; charset=utf-8");
 }
 
-void CDataService::Upload(const httplib::Request& request, httplib::Response& response)
+// Refuses with 429 when `key` has used up its allowance; false when the request may go on.
+bool CDataService::Limited(CRateLimiter* limiter, const std::string& key, CHttpResponse& response)
 {
-    if (!isFormContentType(request.get_header_value("Content-Type")))
-        return refuse(response, 400, "bad request: expected application/x-www-form-urlencoded");
+    const int wait = limiter ? limiter->Take(key, clock()) : 0;
+    if (wait == 0)
+        return false;
+    response.Set(429, "too many uploads; try again later\n");
+    response.headers.emplace_back("Retry-After", std::to_string(wait));
+    return true;
+}
+
+void CDataService::Upload(const CHttpRequest& request, CHttpResponse& response)
+{
+    if ((!request.loopback || options.limitLoopbackUploads) &&
+        Limited(addressLimiter.get(), request.peer, response))
+        return;
+    if (!isFormContentType(request.Header("Content-Type")))
+        return response.Set(400, "bad request: expected application/x-www-form-urlencoded\n");
     std::string problem;
     const std::optional<CUploadForm> form = parseUploadForm(request.body, &problem);
     if (!form)
-        return refuse(response, 400, "bad request: " + problem);
+        return response.Set(400, "bad request: " + problem + "\n");
+    const std::optional<std::vector<CStoredDraw>> newest = store.NewestDraws(uploadDrawWindow);
+    if (!newest)
+        return response.Set(500, "database unavailable\n");
+    if (!isDrawNearNewest(form->draw, *newest))
+        return response.Set(400,
+                            "bad request: draw " + std::to_string(form->draw) + " is not a coming draw\n");
+    if (Limited(uidLimiter.get(), std::to_string(form->uid), response))
+        return;
     if (!store.AddPredictions(*form, clock()))
-        return refuse(response, 500, "database unavailable");
-    response.set_content("ok", plainText);
+        return response.Set(500, "database unavailable\n");
+    response.Set(200, "ok");
 }
 
-void CDataService::Status(httplib::Response& response)
+void CDataService::Status(CHttpResponse& response)
 {
     ExtendSample();
     const std::optional<CStoreStatus> status = store.Status();
     if (!status)
-        return refuse(response, 500, "database unavailable");
-    response.set_content(statusPage(*status, clock()), htmlText);
-}
-
-void CDataService::Log(const httplib::Request& request, const httplib::Response& response) const
-{
-    if (!logging)
-        return;
-    const auto now = std::chrono::steady_clock::now();
-    const double ms = requestStart == std::chrono::steady_clock::time_point{}
-                          ? 0.0
-                          : std::chrono::duration<double, std::milli>(now - requestStart).count();
-    requestStart = {};
-    const std::time_t wall = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&wall, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    std::fprintf(stderr, "%s %s %s %d %.1fms\n", stamp, request.method.c_str(), loggedTarget(request).c_str(),
-                 response.status, ms);
+        return response.Set(500, "database unavailable\n");
+    response.Set(200, statusPage(*status, clock()), htmlText);
 }
 
 int CDataService::Bind(const std::string& host, int port)
 {
-    const int bound = port == 0                          ? server->bind_to_any_port(host)
-                      : server->bind_to_port(host, port) ? port
-                                                         : -1;
-    // The library listens with a backlog of 5, too few for a burst of clients: connections
-    // beyond it wait for the kernel's SYN retry (a second or more). Listening again widens it.
-    if (bound > 0 && listenSocket >= 0)
-        ::listen(listenSocket, SOMAXCONN);
-    return bound;
+    return engine.Listen(host, port);
+}
+
+int CDataService::Adopt(int listeningSocket)
+{
+    return engine.Adopt(listeningSocket);
 }
 
 bool CDataService::Run()
 {
+    std::unique_lock<std::mutex> lock(runMutex);
+    if (stopRequested) {
+        runState = 2;
+        return true;
+    }
     runState = 1;
-    const bool served = stopRequested || server->listen_after_bind();
+    if (!engine.Start()) {
+        runState = 2;
+        runWake.notify_all();
+        return false;
+    }
+    runWake.wait(lock, [this] { return stopRequested; });
+    engine.Stop();
     runState = 2;
-    return served;
+    runWake.notify_all();
+    return true;
 }
 
 void CDataService::Stop()
 {
+    std::unique_lock<std::mutex> lock(runMutex);
     stopRequested = true;
-    // The library's stop acts only once it listens; keep asking until Run has returned.
-    while (runState == 1) {
-        server->stop();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    runWake.notify_all();
+    runWake.wait(lock, [this] { return runState != 1; });
 }

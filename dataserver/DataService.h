@@ -1,31 +1,39 @@
-// The data server's HTTP side (cpp-httplib): the feed, the prediction upload, the betting
-// site's order page, the donation page and a status page. One line per request goes to
-// standard error.
+// The data server's HTTP side: the feed, the prediction upload, the betting site's order page,
+// the donation page and a status page, served by CHttpEngine. One line per request goes to the
+// log (standard error unless told).
+//
+// Uploads are rate-limited per uid and per client address (429 with Retry-After beyond the
+// limit); loopback clients are exempt from the per-address limit unless told otherwise. An
+// upload's draw must be one of the few draws around the newest stored one.
 #pragma once
 
 #include "dataserver/DrawStore.h"
-#include "dataserver/SharedFeedCache.h"
+#include "dataserver/FeedCache.h"
+#include "dataserver/HttpEngine.h"
+#include "dataserver/RateLimiter.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
+struct CDataServiceOptions {
+    CHttpEngineOptions http;
+    int uploadsPerUidPerMinute = 10;     // 0: no limit
+    int uploadsPerAddressPerMinute = 60; // 0: no limit
+    bool limitLoopbackUploads = false;   // apply the per-address limit to loopback clients too
+};
 
 class CDataService {
 public:
     using Clock = std::function<std::int64_t()>; // seconds since 1970
 
     // `publicBaseUrl` is how clients reach this server ("http://127.0.0.1:8614"); the sample
-    // notice links to its status page. `threads` bounds the connections served at once.
-    CDataService(CDrawStore& store, Clock clock, std::string publicBaseUrl, int threads = 64);
+    // notice links to its status page.
+    CDataService(CDrawStore& store, Clock clock, std::string publicBaseUrl, CDataServiceOptions options = {});
     ~CDataService();
     CDataService(const CDataService&) = delete;
     CDataService& operator=(const CDataService&) = delete;
@@ -35,6 +43,8 @@ public:
 
     // Binds the listening socket; the port bound (the one chosen when `port` is 0), or -1.
     int Bind(const std::string& host, int port);
+    // Serves on a socket that already listens (socket activation); its port, or -1.
+    int Adopt(int listeningSocket);
     // Serves until Stop; false when it could not serve. Returns at once after a Stop.
     bool Run();
     // Ends Run, from any thread, also one that calls it before Run has begun; returns once
@@ -44,25 +54,37 @@ public:
     // Adds the sample draws whose draw time has passed, while the store holds sample data.
     void ExtendSample();
 
-    // Whether request lines go to standard error (on by default).
-    void SetLogging(bool on) { logging = on; }
+    // Whether request lines go to the log (on by default), and where the log goes.
+    void SetLogging(bool on);
+    void SetLogSink(CHttpEngine::LogSink sink);
+
+    int OpenConnections() const { return engine.OpenConnections(); }
+
+    // Replaces the per-uid or per-address upload limiter (one shared by several servers).
+    void SetUidLimiter(std::unique_ptr<CRateLimiter> limiter);
+    void SetAddressLimiter(std::unique_ptr<CRateLimiter> limiter);
 
 private:
-    void Routes();
-    void Feed(const httplib::Request& request, httplib::Response& response);
-    void Upload(const httplib::Request& request, httplib::Response& response);
-    void Status(httplib::Response& response);
-    void Log(const httplib::Request& request, const httplib::Response& response) const;
+    void Route(const CHttpRequest& request, CHttpResponse& response);
+    void Feed(const std::string& uidText, CHttpResponse& response);
+    void Upload(const CHttpRequest& request, CHttpResponse& response);
+    bool Limited(CRateLimiter* limiter, const std::string& key, CHttpResponse& response);
+    void Status(CHttpResponse& response);
 
     CDrawStore& store;
     Clock clock;
     std::string publicBaseUrl;
-    CSharedFeedCache feedCache; // the feed's part for every user; only predictions are read per request
-    std::unique_ptr<httplib::Server> server;
-    std::atomic<bool> logging{true};
-    std::atomic<bool> stopRequested{false};
-    std::atomic<int> runState{0}; // 0 before Run, 1 inside it, 2 after it
-    int listenSocket = -1;
+    CDataServiceOptions options;
+    CFeedCache feedCache;
+    CHttpEngine engine;
+    std::unique_ptr<CRateLimiter> uidLimiter, addressLimiter;
+    std::mutex sinkMutex;
+    CHttpEngine::LogSink sink;
+    bool logging = true;
+    std::mutex runMutex;
+    std::condition_variable runWake;
+    bool stopRequested = false;
+    int runState = 0; // 0 before Run, 1 inside it, 2 after it
     std::mutex sampleMutex;
     std::atomic<std::int64_t> nextSampleDue{0}; // no sample work before this time
 };

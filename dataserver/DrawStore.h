@@ -6,6 +6,7 @@
 #include "core/Records.h"
 #include "dataserver/UploadForm.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,7 +54,6 @@ struct CFeedSnapshot {
     std::vector<CNotice> notices;
     std::int64_t prizePool = 0;
     bool sample = false;
-    std::int64_t version = 0; // of the shared data (see SharedVersion), read in the same snapshot
 };
 
 // One stored prediction as a copy of the whole store carries it.
@@ -94,25 +94,32 @@ struct CStoreStatus {
     std::int64_t lastSyncSuccess = 0;
 };
 
+// How many predictions one uid keeps (the oldest beyond go when new ones come) and how many of
+// the newest its feed carries. Anyone who knows a uid can post under it, so neither may grow
+// without bound.
+struct CPredictionRetention {
+    int keptPerUid = 1000;
+    int fedPerUid = 500;
+};
+
 // Every operation is safe to call from many threads at once. A write is one transaction: it
 // happens whole or not at all, and reports failure (a storage error) by its return value.
 class CDrawStore {
 public:
     virtual ~CDrawStore() = default;
 
-    // The `drawLimit` newest draws, the predictions of `uid`, the notices, pool and sample flag.
+    // The `drawLimit` newest draws, the newest `fedPerUid` predictions of `uid` (oldest first),
+    // the notices, pool and sample flag.
     virtual std::optional<CFeedSnapshot> ReadFeed(std::int32_t uid, int drawLimit) = 0;
-    // The same without predictions: what every feed shares, with its version.
-    virtual std::optional<CFeedSnapshot> ReadSharedFeed(int drawLimit) = 0;
-    // The predictions of `uid`, oldest first.
-    virtual std::optional<std::vector<PredictionRecord>> ReadPredictions(std::int32_t uid) = 0;
-    // The version of what every feed shares (draws, pool, notices, sample flag): it changes with
-    // every write of them, whichever process or server instance makes it.
-    virtual std::optional<std::int64_t> SharedVersion() = 0;
+    // The newest `fedPerUid` predictions of `uid`, oldest first.
+    virtual std::optional<std::vector<PredictionRecord>> Predictions(std::int32_t uid) = 0;
+    // The `count` newest draws, newest first.
+    virtual std::optional<std::vector<CStoredDraw>> NewestDraws(int count) = 0;
     virtual std::optional<CStoreStatus> Status() = 0;
     virtual std::optional<std::vector<CNotice>> Notices() = 0;
 
-    // Stores one upload; `receivedAt` is the server's clock.
+    // Stores one upload and drops the uid's oldest predictions beyond `keptPerUid`; `receivedAt`
+    // is the server's clock.
     virtual bool AddPredictions(const CUploadForm& form, std::int64_t receivedAt) = 0;
 
     // Real results: leaves sample mode first (the sample history and its pool go), then adds or
@@ -138,4 +145,20 @@ public:
 
     // Everything stored, in one consistent snapshot.
     virtual std::optional<CStoreContent> ReadAll() = 0;
+
+    // Set before the store is shared between threads.
+    void SetRetention(CPredictionRetention limits) { retention = limits; }
+    const CPredictionRetention& Retention() const { return retention; }
+
+    // Counts the changes this process made to what every feed shares (draws, pool, notices), so
+    // that a copy of them can tell it is out of date; changes by other processes do not count.
+    std::uint64_t SharedChanges() const { return sharedChanges.load(); }
+
+protected:
+    void SharedDataChanged() { ++sharedChanges; }
+
+    CPredictionRetention retention;
+
+private:
+    std::atomic<std::uint64_t> sharedChanges{0};
 };

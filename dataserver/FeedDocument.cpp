@@ -1,6 +1,7 @@
 #include "dataserver/FeedDocument.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <limits>
 
@@ -44,14 +45,18 @@ std::int32_t clamp32(std::int64_t value)
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
-void element(std::string& out, const char* name, std::int64_t value, const char* format = "%d")
+// <name>value</name>; `pad` writes a one-digit value with a leading 0, as the balls are.
+void element(std::string& out, std::string_view name, std::int64_t value, bool pad = false)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, format, clamp32(value));
+    char text[16];
+    const std::int32_t number = clamp32(value);
+    char* end = std::to_chars(text, text + sizeof text, number).ptr;
     out += '<';
     out += name;
     out += '>';
-    out += text;
+    if (pad && number >= 0 && number < 10)
+        out += '0';
+    out.append(text, end);
     out += "</";
     out += name;
     out += '>';
@@ -73,7 +78,7 @@ void balls(std::string& out, const std::int32_t* numbers)
     static constexpr const char* names[] = {"redball1", "redball2", "redball3", "redball4",
                                             "redball5", "redball6", "blueball"};
     for (int i = 0; i < 7; ++i)
-        element(out, names[i], numbers[i], "%02d");
+        element(out, names[i], numbers[i], true);
 }
 
 void winners(std::string& out, const std::vector<CStoredDraw>& draws)
@@ -185,40 +190,39 @@ std::string xmlEscape(std::string_view text)
     return out;
 }
 
-CSharedFeedParts writeSharedFeedParts(const CFeedSnapshot& feed, const std::vector<CNotice>& extraNotices)
+CSharedFeed renderSharedFeed(const CFeedSnapshot& feed, const std::vector<CNotice>& extraNotices)
 {
-    CSharedFeedParts parts;
-    parts.draws.reserve(64 + feed.draws.size() * 300);
-    textElement(parts.draws, "pool", std::to_string(feed.prizePool)); // in full: real pools pass 32 bits
-    parts.draws += '\n';
-    winners(parts.draws, feed.draws);
-    drawData(parts.draws, feed.draws);
-    parts.notices = "</lottodata>\n<advert>\n";
-    posters(parts.notices, extraNotices);
-    posters(parts.notices, feed.notices);
-    parts.notices += "</advert>\n</xml>\n";
-    return parts;
+    CSharedFeed shared;
+    shared.lottery.reserve(64 + feed.draws.size() * 330);
+    textElement(shared.lottery, "pool", std::to_string(feed.prizePool)); // in full: real pools pass 32 bits
+    shared.lottery += '\n';
+    winners(shared.lottery, feed.draws);
+    drawData(shared.lottery, feed.draws);
+    posters(shared.advert, extraNotices);
+    posters(shared.advert, feed.notices);
+    shared.sample = feed.sample;
+    return shared;
 }
 
-std::string assembleFeedDocument(const CSharedFeedParts& shared,
-                                 const std::vector<PredictionRecord>& predictions, std::int64_t serverTime)
+std::string assembleFeed(const CSharedFeed& shared, std::int64_t serverTime,
+                         const std::vector<PredictionRecord>& predictions)
 {
     std::string out;
-    out.reserve(128 + shared.draws.size() + shared.notices.size() + predictions.size() * 250);
-    out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<xml>\n<servinfo>";
-    char time[32];
-    std::snprintf(time, sizeof time, "%lld", static_cast<long long>(serverTime));
-    out += "<servtime>";
-    out += time;
+    out.reserve(160 + shared.lottery.size() + shared.advert.size() + predictions.size() * 250);
+    out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<xml>\n<servinfo><servtime>";
+    char time[24];
+    out.append(time, std::to_chars(time, time + sizeof time, static_cast<long long>(serverTime)).ptr);
     out += "</servtime></servinfo>\n<lottodata>\n";
-    out += shared.draws;
+    out += shared.lottery;
     exports(out, predictions);
-    out += shared.notices;
+    out += "</lottodata>\n<advert>\n";
+    out += shared.advert;
+    out += "</advert>\n</xml>\n";
     return out;
 }
 
 std::string writeFeedDocument(const CFeedSnapshot& feed, std::int64_t serverTime,
                               const std::vector<CNotice>& extraNotices)
 {
-    return assembleFeedDocument(writeSharedFeedParts(feed, extraNotices), feed.predictions, serverTime);
+    return assembleFeed(renderSharedFeed(feed, extraNotices), serverTime, feed.predictions);
 }

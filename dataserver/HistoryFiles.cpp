@@ -1,7 +1,7 @@
 #include "dataserver/HistoryFiles.h"
 
+#include "core/LotteryRules.h"
 #include "dataserver/JsonReader.h"
-#include "dataserver/LotteryRules.h"
 
 #include <algorithm>
 #include <map>

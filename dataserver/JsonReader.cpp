@@ -1,290 +1,171 @@
+// nlohmann-json reads and checks the text; its SAX interface lets us keep what its DOM does not:
+// the line each value starts on (for the import's per-row messages), refusing repeated member
+// names, and a limit on the nesting.
 #include "dataserver/JsonReader.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <iterator>
 
 namespace {
 
-constexpr int maxDepth = 64;
+constexpr std::size_t maxDepth = 64;
 
-class CJsonParser {
+// Walks the text for the parser and counts lines. The parser reads one character past a number
+// before it reports the number, so `previousLine` (the line of the last character read) is the
+// number's own line; for every other value nothing past its end has been read yet.
+class CLineCountingIterator {
 public:
-    explicit CJsonParser(std::string_view text) : text(text) {}
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
 
-    bool Document(CJsonValue& value)
+    CLineCountingIterator() = default;
+    CLineCountingIterator(const char* at, int* line, int* previousLine)
+        : at(at), line(line), previousLine(previousLine)
     {
-        SkipSpace();
-        if (!Value(value, 0))
-            return false;
-        SkipSpace();
-        return at == text.size() || Fail("text after the value");
     }
 
-    std::string Problem() const { return "line " + std::to_string(line) + ": " + problem; }
+    reference operator*() const { return *at; }
+    CLineCountingIterator& operator++()
+    {
+        *previousLine = *line;
+        if (*at == '\n')
+            ++*line;
+        ++at;
+        return *this;
+    }
+    CLineCountingIterator operator++(int)
+    {
+        CLineCountingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const CLineCountingIterator& other) const { return at == other.at; }
+    bool operator!=(const CLineCountingIterator& other) const { return at != other.at; }
 
 private:
-    bool Fail(const char* reason)
+    const char* at = nullptr;
+    int* line = nullptr;
+    int* previousLine = nullptr;
+};
+
+using Json = nlohmann::json;
+
+// Builds the CJsonValue tree from the parser's events; false from a handler stops the parse.
+class CValueBuilder : public nlohmann::json_sax<Json> {
+public:
+    CValueBuilder(const int& line, const int& previousLine) : line(line), previousLine(previousLine) {}
+
+    bool null() override { return Scalar(CJsonValue{}, line); }
+    bool boolean(bool flag) override
+    {
+        CJsonValue value;
+        value.kind = CJsonValue::Kind::boolean;
+        value.flag = flag;
+        return Scalar(std::move(value), line);
+    }
+    bool number_integer(number_integer_t number) override { return Number(std::to_string(number)); }
+    bool number_unsigned(number_unsigned_t number) override { return Number(std::to_string(number)); }
+    bool number_float(number_float_t, const string_t& text) override { return Number(text); }
+    bool string(string_t& text) override
+    {
+        CJsonValue value;
+        value.kind = CJsonValue::Kind::string;
+        value.text = std::move(text);
+        return Scalar(std::move(value), line);
+    }
+    bool binary(binary_t&) override { return Fail("binary value"); }
+    bool start_object(std::size_t) override { return Open(CJsonValue::Kind::object); }
+    bool key(string_t& name) override
+    {
+        if (open.back().Member(name))
+            return Fail("member name repeated");
+        names.back() = std::move(name);
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(CJsonValue::Kind::array); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override
+    {
+        // "[json.exception.parse_error.101] parse error at line 3, column 6: syntax error ...":
+        // the line is already ours, the reason is what follows the position.
+        const std::string what = error.what();
+        const std::size_t reason = what.find(": ");
+        return Fail(reason == std::string::npos ? what : what.substr(reason + 2));
+    }
+
+    CJsonValue Result() { return std::move(document); }
+    const std::string& Problem() const { return problem; }
+
+private:
+    bool Fail(const std::string& reason)
     {
         if (problem.empty())
-            problem = reason;
+            problem = "line " + std::to_string(line) + ": " + reason;
         return false;
     }
 
-    void SkipSpace()
+    bool Number(std::string text)
     {
-        while (at < text.size()) {
-            const char c = text[at];
-            if (c == '\n')
-                ++line;
-            else if (c != ' ' && c != '\t' && c != '\r')
-                return;
-            ++at;
-        }
+        CJsonValue value;
+        value.kind = CJsonValue::Kind::number;
+        value.text = std::move(text);
+        return Scalar(std::move(value), previousLine);
     }
 
-    bool Literal(std::string_view word)
+    bool Scalar(CJsonValue value, int valueLine)
     {
-        if (text.substr(at, word.size()) != word)
-            return Fail("unknown word");
-        at += word.size();
-        return true;
+        value.line = valueLine;
+        return Place(std::move(value));
     }
 
-    bool Value(CJsonValue& value, int depth)
+    bool Open(CJsonValue::Kind kind)
     {
-        if (depth > maxDepth)
+        if (open.size() >= maxDepth + 1)
             return Fail("nested too deep");
-        if (at >= text.size())
-            return Fail("value expected");
+        CJsonValue value;
+        value.kind = kind;
         value.line = line;
-        const char c = text[at];
-        switch (c) {
-        case '{':
-            value.kind = CJsonValue::Kind::object;
-            return Object(value, depth);
-        case '[':
-            value.kind = CJsonValue::Kind::array;
-            return Array(value, depth);
-        case '"':
-            value.kind = CJsonValue::Kind::string;
-            return String(value.text);
-        case 't':
-            value.kind = CJsonValue::Kind::boolean;
-            value.flag = true;
-            return Literal("true");
-        case 'f':
-            value.kind = CJsonValue::Kind::boolean;
-            return Literal("false");
-        case 'n':
-            value.kind = CJsonValue::Kind::null;
-            return Literal("null");
-        default:
-            value.kind = CJsonValue::Kind::number;
-            return Number(value.text);
-        }
-    }
-
-    bool Object(CJsonValue& value, int depth)
-    {
-        ++at;
-        SkipSpace();
-        if (at < text.size() && text[at] == '}') {
-            ++at;
-            return true;
-        }
-        while (true) {
-            SkipSpace();
-            std::string name;
-            if (at >= text.size() || text[at] != '"' || !String(name))
-                return Fail("member name expected");
-            if (value.Member(name))
-                return Fail("member name repeated");
-            SkipSpace();
-            if (at >= text.size() || text[at] != ':')
-                return Fail("':' expected");
-            ++at;
-            SkipSpace();
-            value.members.push_back({std::move(name), CJsonValue{}});
-            if (!Value(value.members.back().value, depth + 1))
-                return false;
-            SkipSpace();
-            if (at < text.size() && text[at] == ',') {
-                ++at;
-                continue;
-            }
-            if (at < text.size() && text[at] == '}') {
-                ++at;
-                return true;
-            }
-            return Fail("',' or '}' expected");
-        }
-    }
-
-    bool Array(CJsonValue& value, int depth)
-    {
-        ++at;
-        SkipSpace();
-        if (at < text.size() && text[at] == ']') {
-            ++at;
-            return true;
-        }
-        while (true) {
-            SkipSpace();
-            if (!Value(value.items.emplace_back(), depth + 1))
-                return false;
-            SkipSpace();
-            if (at < text.size() && text[at] == ',') {
-                ++at;
-                continue;
-            }
-            if (at < text.size() && text[at] == ']') {
-                ++at;
-                return true;
-            }
-            return Fail("',' or ']' expected");
-        }
-    }
-
-    bool Digits()
-    {
-        const std::size_t start = at;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
-            ++at;
-        return at > start;
-    }
-
-    bool Number(std::string& out)
-    {
-        const std::size_t start = at;
-        if (at < text.size() && text[at] == '-')
-            ++at;
-        if (at < text.size() && text[at] == '0')
-            ++at; // no leading zeros
-        else if (!Digits())
-            return Fail("value expected");
-        if (at < text.size() && text[at] == '.') {
-            ++at;
-            if (!Digits())
-                return Fail("digits expected after '.'");
-        }
-        if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-            ++at;
-            if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-                ++at;
-            if (!Digits())
-                return Fail("digits expected in the exponent");
-        }
-        out.assign(text.substr(start, at - start));
+        open.push_back(std::move(value));
+        names.emplace_back();
         return true;
     }
 
-    bool Hex4(unsigned& code)
+    bool Close()
     {
-        if (at + 4 > text.size())
-            return Fail("short \\u escape");
-        code = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = text[at++];
-            code <<= 4;
-            if (c >= '0' && c <= '9')
-                code |= static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                code |= static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                code |= static_cast<unsigned>(c - 'A' + 10);
-            else
-                return Fail("bad \\u escape");
+        CJsonValue value = std::move(open.back());
+        open.pop_back();
+        names.pop_back();
+        return Place(std::move(value));
+    }
+
+    // Into the open array or object, or as the document itself.
+    bool Place(CJsonValue value)
+    {
+        if (open.size() > maxDepth + 1)
+            return Fail("nested too deep");
+        if (open.empty()) {
+            document = std::move(value);
+            return true;
         }
+        CJsonValue& parent = open.back();
+        if (parent.kind == CJsonValue::Kind::array)
+            parent.items.push_back(std::move(value));
+        else
+            parent.members.push_back(CJsonMember{std::move(names.back()), std::move(value)});
         return true;
     }
 
-    static void AppendUtf8(std::string& out, unsigned code)
-    {
-        if (code < 0x80)
-            out += static_cast<char>(code);
-        else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-
-    bool Escape(std::string& out)
-    {
-        if (at >= text.size())
-            return Fail("string not closed");
-        const char c = text[at++];
-        switch (c) {
-        case '"':
-            out += '"';
-            return true;
-        case '\\':
-            out += '\\';
-            return true;
-        case '/':
-            out += '/';
-            return true;
-        case 'b':
-            out += '\b';
-            return true;
-        case 'f':
-            out += '\f';
-            return true;
-        case 'n':
-            out += '\n';
-            return true;
-        case 'r':
-            out += '\r';
-            return true;
-        case 't':
-            out += '\t';
-            return true;
-        case 'u':
-            break;
-        default:
-            return Fail("unknown escape");
-        }
-        unsigned code = 0;
-        if (!Hex4(code))
-            return false;
-        if (code >= 0xDC00 && code <= 0xDFFF)
-            return Fail("lone surrogate");
-        if (code >= 0xD800 && code <= 0xDBFF) {
-            unsigned low = 0;
-            if (text.substr(at, 2) != "\\u" || (at += 2, !Hex4(low)) || low < 0xDC00 || low > 0xDFFF)
-                return Fail("lone surrogate");
-            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-        }
-        AppendUtf8(out, code);
-        return true;
-    }
-
-    bool String(std::string& out)
-    {
-        ++at; // the opening quote
-        while (at < text.size()) {
-            const char c = text[at++];
-            if (c == '"')
-                return true;
-            if (static_cast<unsigned char>(c) < 0x20)
-                return Fail("control character in a string");
-            if (c == '\\') {
-                if (!Escape(out))
-                    return false;
-            } else
-                out += c;
-        }
-        return Fail("string not closed");
-    }
-
-    std::string_view text;
-    std::size_t at = 0;
-    int line = 1;
+    const int& line;
+    const int& previousLine;
+    std::vector<CJsonValue> open;   // the arrays and objects not yet closed, outermost first
+    std::vector<std::string> names; // the pending member name of each open object
+    CJsonValue document;
     std::string problem;
 };
 
@@ -300,12 +181,18 @@ const CJsonValue* CJsonValue::Member(std::string_view name) const
 
 std::optional<CJsonValue> parseJson(std::string_view text, std::string* problem)
 {
-    CJsonParser parser(text);
-    CJsonValue value;
-    if (!parser.Document(value)) {
+    int line = 1;
+    int previousLine = 1;
+    CValueBuilder builder(line, previousLine);
+    const CLineCountingIterator begin(text.data(), &line, &previousLine);
+    const CLineCountingIterator end(text.data() + text.size(), &line, &previousLine);
+    // Strict: the whole text is one value; comments are refused.
+    const bool ok = Json::sax_parse(begin, end, &builder, Json::input_format_t::json, true, false);
+    if (!ok) {
         if (problem)
-            *problem = parser.Problem();
+            *problem = builder.Problem().empty() ? "line " + std::to_string(line) + ": not valid JSON"
+                                                 : builder.Problem();
         return std::nullopt;
     }
-    return value;
+    return builder.Result();
 }

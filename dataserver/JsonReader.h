@@ -1,6 +1,6 @@
-// A small strict JSON reader for the draw history file: the grammar of RFC 8259 and nothing
-// more (no comments, no trailing commas, no duplicate keys), nesting at most 64 deep, every
-// value tagged with the line it starts on.
+// The strict JSON reading of the draw history file (nlohmann-json underneath): the grammar of RFC 8259 and
+// nothing more (no comments, no trailing commas, no duplicate keys), nesting at most 64 deep, every value
+// tagged with the line it starts on.
 #pragma once
 
 #include <optional>

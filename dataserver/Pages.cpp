@@ -1,7 +1,7 @@
 #include "dataserver/Pages.h"
 
+#include "core/LotteryRules.h"
 #include "dataserver/Freshness.h"
-#include "dataserver/LotteryRules.h"
 
 #include <cstdio>
 

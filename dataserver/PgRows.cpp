@@ -132,12 +132,6 @@ std::int64_t countOf(CPgConnection& conn, const char* sql)
     return row.Rows() > 0 ? row.Int(0, 0) : 0;
 }
 
-void sharedDataChanged(CPgConnection& conn)
-{
-    conn.Run("INSERT INTO settings (name, value) VALUES ('data_version', 1) "
-             "ON CONFLICT (name) DO UPDATE SET value = settings.value + 1");
-}
-
 void insertDrawsIfAbsent(CPgConnection& conn, const std::vector<CStoredDraw>& rows)
 {
     conn.Run("INSERT INTO draws (" + std::string(drawColumns) + ") " + unnestDraws() +

@@ -37,9 +37,8 @@ public:
     ~CPostgresDrawStore() override;
 
     std::optional<CFeedSnapshot> ReadFeed(std::int32_t uid, int drawLimit) override;
-    std::optional<CFeedSnapshot> ReadSharedFeed(int drawLimit) override;
-    std::optional<std::vector<PredictionRecord>> ReadPredictions(std::int32_t uid) override;
-    std::optional<std::int64_t> SharedVersion() override;
+    std::optional<std::vector<PredictionRecord>> Predictions(std::int32_t uid) override;
+    std::optional<std::vector<CStoredDraw>> NewestDraws(int count) override;
     std::optional<CStoreStatus> Status() override;
     std::optional<std::vector<CNotice>> Notices() override;
     bool AddPredictions(const CUploadForm& form, std::int64_t receivedAt) override;
@@ -75,6 +74,7 @@ private:
     bool InTransaction(const char* begin, const char* what, const Body& body);
     bool InReadTransaction(const char* what, const Body& body); // one read-only snapshot
     bool InWriteTransaction(const char* what, const Body& body);
+    bool InSharedWrite(const char* what, const Body& body); // a write of what every feed shares
 
     std::string uri;
     int limit;

@@ -170,11 +170,10 @@ std::optional<CCopyReport> CPostgresDrawStore::CopyIn(const CStoreContent& conte
 {
     CCopyReport report;
     std::string refusal;
-    const bool ok = InWriteTransaction("migrate", [&](CPgConnection& conn) {
+    const bool ok = InSharedWrite("migrate", [&](CPgConnection& conn) {
         report = {};
         refusal.clear();
         conn.Run("SELECT pg_advisory_xact_lock($1)", CPgParams().Add(sampleLock));
-        sharedDataChanged(conn);
         copyDraws(conn, content, report);
         copyUploads(conn, content.uploads);
         if (!copyPredictionRows(conn, content.predictions, report, &refusal) ||

@@ -1,7 +1,8 @@
 #include "dataserver/ResultsNotice.h"
 
+#include "core/AsciiText.h"
+#include "core/LotteryRules.h"
 #include "dataserver/BeijingCalendar.h"
-#include "dataserver/LotteryRules.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,17 +18,27 @@ constexpr int maxDepth = 16; // a notice nests four deep; deeper is hostile or b
 // Weekdays as the services write them after the date: 日 (or 天) for Sunday up to 六.
 constexpr const char* weekdayNames[] = {"日", "一", "二", "三", "四", "五", "六"};
 
-bool allDigits(std::string_view text)
+// Digits only, at most 18 of them.
+std::optional<std::int64_t> wholeNumber(std::string_view text)
 {
-    return !text.empty() && text.size() <= 18 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return text.starts_with('-') ? std::nullopt : parseDecimal(text, 0, INT64_MAX);
 }
 
-std::int64_t digitsValue(std::string_view text)
+// A JSON integer, or a text of digits standing for one.
+std::optional<std::int64_t> integerOf(const json& value)
 {
-    std::int64_t value = 0;
-    for (char c : text)
-        value = value * 10 + (c - '0');
+    if (value.is_number_integer())
+        return value.get<std::int64_t>();
+    return value.is_string() ? wholeNumber(value.get_ref<const std::string&>()) : std::nullopt;
+}
+
+// An amount that may be left empty (not published): nothing then; `bad` when it is not digits.
+std::optional<std::int64_t> amountOf(const std::string* text, bool& bad)
+{
+    if (!text || text->empty())
+        return std::nullopt;
+    const std::optional<std::int64_t> value = wholeNumber(*text);
+    bad = bad || !value;
     return value;
 }
 
@@ -92,23 +103,18 @@ const char* readGrades(const json& item, CStoredDraw& draw, std::vector<std::str
         if (!grade.is_object())
             return "a prize grade is not an object";
         const auto type = grade.find("type");
-        std::int64_t number = 0;
-        if (type != grade.end() && type->is_number_integer())
-            number = type->get<std::int64_t>();
-        else if (type != grade.end() && type->is_string() && allDigits(type->get_ref<const std::string&>()))
-            number = digitsValue(type->get_ref<const std::string&>());
-        else
+        const std::optional<std::int64_t> number = type == grade.end() ? std::nullopt : integerOf(*type);
+        if (!number)
             return "a prize grade has no whole-number type";
-        if (number < 1 || number > 6)
+        if (*number < 1 || *number > 6)
             continue;
         bool bad = false;
-        const std::string* count = textMember(grade, "typenum", bad);
-        const std::string* money = textMember(grade, "typemoney", bad);
-        if (bad || (count && !count->empty() && !allDigits(*count)) ||
-            (money && !money->empty() && !allDigits(*money)))
+        const std::optional<std::int64_t> count = amountOf(textMember(grade, "typenum", bad), bad);
+        const std::optional<std::int64_t> money = amountOf(textMember(grade, "typemoney", bad), bad);
+        if (bad)
             return "typenum or typemoney of a prize grade is not a whole number";
-        if (number == 1 && count && money && !count->empty() && !money->empty())
-            if (const char* problem = readJackpot(digitsValue(*count), digitsValue(*money), draw, warnings))
+        if (*number == 1 && count && money)
+            if (const char* problem = readJackpot(*count, *money, draw, warnings))
                 return problem;
     }
     return nullptr;
@@ -136,11 +142,9 @@ const char* checkDraw(const json& item, std::int64_t now, CStoredDraw& draw,
         return problem;
     if (const char* problem = checkCalendar(draw, weekday, now))
         return problem;
-    if (poolText && !poolText->empty()) {
-        if (!allDigits(*poolText))
-            return "poolmoney is not a whole number of yuan";
-        pool = digitsValue(*poolText);
-    }
+    pool = amountOf(poolText, bad);
+    if (bad)
+        return "poolmoney is not a whole number of yuan";
     return readGrades(item, draw, warnings);
 }
 
@@ -198,13 +202,7 @@ std::string messageOf(const json& document)
 std::optional<std::int64_t> stateOf(const json& document)
 {
     const auto it = document.find("state");
-    if (it == document.end())
-        return std::nullopt;
-    if (it->is_number_integer())
-        return it->get<std::int64_t>();
-    if (it->is_string() && allDigits(it->get_ref<const std::string&>()))
-        return digitsValue(it->get_ref<const std::string&>());
-    return std::nullopt;
+    return it == document.end() ? std::nullopt : integerOf(*it);
 }
 
 const json* resultList(const json& document, std::string& error)

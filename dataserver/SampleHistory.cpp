@@ -1,6 +1,6 @@
 #include "dataserver/SampleHistory.h"
 
-#include "dataserver/LotteryRules.h"
+#include "core/LotteryRules.h"
 
 #include <algorithm>
 #include <numeric>
@@ -30,12 +30,12 @@ CStoredDraw sampleDraw(std::int32_t day)
 {
     const std::int32_t issue = feedIssue(day / 10000, drawNumberInYear(day));
     std::uint64_t state = static_cast<std::uint64_t>(day) * 1000003u;
-    std::array<std::int32_t, 33> pool{};
+    std::array<std::int32_t, lottery::redMax> pool{};
     std::iota(pool.begin(), pool.end(), 1);
-    for (int i = 0; i < 6; ++i) // a partial shuffle picks six distinct reds
-        std::swap(pool[i], pool[i + splitMix(state) % (33 - i)]);
-    std::sort(pool.begin(), pool.begin() + 6);
-    const auto blue = static_cast<std::int32_t>(1 + splitMix(state) % 16);
+    for (int i = 0; i < lottery::redsPerDraw; ++i) // a partial shuffle picks six distinct reds
+        std::swap(pool[i], pool[i + splitMix(state) % (lottery::redMax - i)]);
+    std::sort(pool.begin(), pool.begin() + lottery::redsPerDraw);
+    const auto blue = static_cast<std::int32_t>(1 + splitMix(state) % lottery::blueMax);
     // Most draws have a few jackpot winners, about a third none.
     const std::uint64_t roll = splitMix(state) % 100;
     const std::int32_t winners = roll < 35   ? 0

@@ -5,8 +5,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <functional>
 #include <iterator>
+#include <functional>
 
 namespace {
 
@@ -83,6 +83,18 @@ void setSetting(sqlite3* db, const char* name, std::int64_t value)
     upsert.Bind(name).Bind(value).Step();
 }
 
+// SQLite's quick check of every page: empty when it passes, else its first finding.
+std::string quickCheck(sqlite3* db)
+{
+    try {
+        CSqliteStatement check(db, "PRAGMA quick_check(1)");
+        const std::string result = check.Step() ? check.Text(0) : "no answer";
+        return result == "ok" ? std::string() : result;
+    } catch (const CSqliteError& error) {
+        return error.what();
+    }
+}
+
 std::int64_t countOf(sqlite3* db, const char* sql)
 {
     CSqliteStatement count(db, sql);
@@ -150,38 +162,20 @@ MergeOutcome mergeRow(sqlite3* db, const CStoredDraw& row, CStoredDraw& before)
     return MergeOutcome::updated;
 }
 
-void readShared(sqlite3* db, int drawLimit, CFeedSnapshot& feed)
+// The newest `limit` predictions of `uid`, oldest first.
+std::vector<PredictionRecord> readPredictions(sqlite3* db, std::int32_t uid, int limit)
 {
-    CSqliteStatement draws(db, std::string("SELECT ") + drawColumns +
-                                   " FROM draws ORDER BY open_day DESC, issue DESC LIMIT ?");
-    draws.Bind(drawLimit);
-    while (draws.Step())
-        feed.draws.push_back(readDraw(draws));
-    CSqliteStatement notices(db, "SELECT id, build, msg, url FROM notices ORDER BY id");
-    while (notices.Step())
-        feed.notices.push_back({notices.Int(0), notices.Int32(1), notices.Text(2), notices.Text(3)});
-    feed.prizePool = setting(db, "prize_pool");
-    feed.sample = setting(db, "sample") != 0;
-    feed.version = setting(db, "data_version");
-}
-
-void readPredictions(sqlite3* db, std::int32_t uid, std::vector<PredictionRecord>& out)
-{
-    CSqliteStatement predictions(db, "SELECT predict_day, draw, red1, red2, red3, red4, red5, red6, blue "
-                                     "FROM predictions WHERE uid = ? ORDER BY id");
-    predictions.Bind(uid);
-    while (predictions.Step()) {
+    std::vector<PredictionRecord> out;
+    CSqliteStatement select(db, "SELECT predict_day, draw, red1, red2, red3, red4, red5, red6, blue "
+                                "FROM (SELECT * FROM predictions WHERE uid = ? ORDER BY id DESC LIMIT ?) "
+                                "ORDER BY id");
+    select.Bind(uid).Bind(limit);
+    while (select.Step()) {
         PredictionRecord& p = out.emplace_back();
         for (int i = 0; i < 9; ++i)
-            p[i] = predictions.Int32(i);
+            p[i] = select.Int32(i);
     }
-}
-
-// Every write of what all feeds share moves its version on, in the same transaction.
-void sharedDataChanged(sqlite3* db)
-{
-    execSql(db, "INSERT INTO settings (name, value) VALUES ('data_version', 1) "
-                "ON CONFLICT (name) DO UPDATE SET value = value + 1");
+    return out;
 }
 
 void migrate(sqlite3* db)
@@ -247,6 +241,14 @@ bool CSqliteDrawStore::InWriteTransaction(const char* what, Body&& body)
     return inTransaction(db, "BEGIN IMMEDIATE", what, [&] { return body(db); });
 }
 
+template <typename Body>
+bool CSqliteDrawStore::InSharedWrite(const char* what, Body&& body)
+{
+    const bool done = InWriteTransaction(what, std::forward<Body>(body));
+    SharedDataChanged(); // also after a failure: one needless refresh costs nothing
+    return done;
+}
+
 std::unique_ptr<CSqliteDrawStore> CSqliteDrawStore::Open(const std::string& path, std::string* problem)
 {
     // Memory statistics take one global lock on every allocation, which serialises all
@@ -258,6 +260,13 @@ std::unique_ptr<CSqliteDrawStore> CSqliteDrawStore::Open(const std::string& path
     if (!db)
         return nullptr;
     try {
+        if (const std::string damage = quickCheck(db); !damage.empty()) {
+            if (problem)
+                *problem = "the database is damaged (" + damage +
+                           "); it is not served. Restore it from a backup, or move it away to start afresh";
+            sqlite3_close(db);
+            return nullptr;
+        }
         execSql(db, "PRAGMA journal_mode = WAL");
         execSql(db, "BEGIN IMMEDIATE"); // a second process opening it waits here
         migrate(db);
@@ -283,7 +292,9 @@ sqlite3* CSqliteDrawStore::Connect(std::string* problem)
         return nullptr;
     }
     sqlite3_busy_timeout(db, 10000);
-    sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    // In WAL mode NORMAL syncs only at checkpoints: the last commits before a power loss could
+    // vanish although their uploads were answered "ok".
+    sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     return db;
 }
 
@@ -318,41 +329,44 @@ std::optional<CFeedSnapshot> CSqliteDrawStore::ReadFeed(std::int32_t uid, int dr
 {
     CFeedSnapshot feed;
     const bool ok = InReadTransaction("read", [&](sqlite3* db) {
-        readShared(db, drawLimit, feed);
-        readPredictions(db, uid, feed.predictions);
+        CSqliteStatement draws(db, std::string("SELECT ") + drawColumns +
+                                       " FROM draws ORDER BY open_day DESC, issue DESC LIMIT ?");
+        draws.Bind(drawLimit);
+        while (draws.Step())
+            feed.draws.push_back(readDraw(draws));
+        feed.predictions = readPredictions(db, uid, retention.fedPerUid);
+        CSqliteStatement notices(db, "SELECT id, build, msg, url FROM notices ORDER BY id");
+        while (notices.Step())
+            feed.notices.push_back({notices.Int(0), notices.Int32(1), notices.Text(2), notices.Text(3)});
+        feed.prizePool = setting(db, "prize_pool");
+        feed.sample = setting(db, "sample") != 0;
         return true;
     });
     return ok ? std::optional<CFeedSnapshot>(std::move(feed)) : std::nullopt;
 }
 
-std::optional<CFeedSnapshot> CSqliteDrawStore::ReadSharedFeed(int drawLimit)
-{
-    CFeedSnapshot feed;
-    const bool ok = InReadTransaction("read", [&](sqlite3* db) {
-        readShared(db, drawLimit, feed);
-        return true;
-    });
-    return ok ? std::optional<CFeedSnapshot>(std::move(feed)) : std::nullopt;
-}
-
-std::optional<std::vector<PredictionRecord>> CSqliteDrawStore::ReadPredictions(std::int32_t uid)
+std::optional<std::vector<PredictionRecord>> CSqliteDrawStore::Predictions(std::int32_t uid)
 {
     std::vector<PredictionRecord> predictions;
     const bool ok = InReadTransaction("read", [&](sqlite3* db) {
-        readPredictions(db, uid, predictions);
+        predictions = readPredictions(db, uid, retention.fedPerUid);
         return true;
     });
     return ok ? std::optional<std::vector<PredictionRecord>>(std::move(predictions)) : std::nullopt;
 }
 
-std::optional<std::int64_t> CSqliteDrawStore::SharedVersion()
+std::optional<std::vector<CStoredDraw>> CSqliteDrawStore::NewestDraws(int count)
 {
-    std::int64_t version = 0;
+    std::vector<CStoredDraw> draws;
     const bool ok = InReadTransaction("read", [&](sqlite3* db) {
-        version = setting(db, "data_version");
+        CSqliteStatement newest(db, std::string("SELECT ") + drawColumns +
+                                        " FROM draws ORDER BY open_day DESC, issue DESC LIMIT ?");
+        newest.Bind(count);
+        while (newest.Step())
+            draws.push_back(readDraw(newest));
         return true;
     });
-    return ok ? std::optional<std::int64_t>(version) : std::nullopt;
+    return ok ? std::optional<std::vector<CStoredDraw>>(std::move(draws)) : std::nullopt;
 }
 
 std::optional<CStoreStatus> CSqliteDrawStore::Status()
@@ -403,6 +417,13 @@ bool CSqliteDrawStore::AddPredictions(const CUploadForm& form, std::int64_t rece
             insert.Bind(receivedAt).Step();
             insert.Reset();
         }
+        CSqliteStatement trim(db, "DELETE FROM predictions WHERE uid = ?1 AND id < (SELECT MIN(id) FROM "
+                                  "(SELECT id FROM predictions WHERE uid = ?1 ORDER BY id DESC LIMIT ?2))");
+        trim.Bind(form.uid).Bind(retention.keptPerUid).Step();
+        // Each upload kept holds one prediction or more: its newest uploads cover every prediction kept.
+        CSqliteStatement forget(db, "DELETE FROM uploads WHERE uid = ?1 AND rowid < (SELECT MIN(rowid) FROM "
+                                    "(SELECT rowid FROM uploads WHERE uid = ?1 ORDER BY rowid DESC LIMIT ?2))");
+        forget.Bind(form.uid).Bind(retention.keptPerUid).Step();
         return true;
     });
 }
@@ -411,9 +432,8 @@ std::optional<CMergeResult> CSqliteDrawStore::MergeDraws(const std::vector<CStor
                                                          std::optional<CPoolReading> pool)
 {
     CMergeResult result;
-    const bool ok = InWriteTransaction("import", [&](sqlite3* db) {
+    const bool ok = InSharedWrite("import", [&](sqlite3* db) {
         leaveSampleMode(db);
-        sharedDataChanged(db);
         for (const CStoredDraw& row : rows) {
             CStoredDraw& before = result.before.emplace_back();
             result.outcomes.push_back(mergeRow(db, row, before));
@@ -429,8 +449,7 @@ std::optional<CMergeResult> CSqliteDrawStore::MergeDraws(const std::vector<CStor
 
 bool CSqliteDrawStore::SetPrizePool(std::int64_t yuan)
 {
-    return InWriteTransaction("set pool", [&](sqlite3* db) {
-        sharedDataChanged(db);
+    return InSharedWrite("set pool", [&](sqlite3* db) {
         setSetting(db, "prize_pool", yuan);
         setSetting(db, "prize_pool_day", countOf(db, "SELECT COALESCE(MAX(open_day), 0) FROM draws"));
         return true;
@@ -440,11 +459,10 @@ bool CSqliteDrawStore::SetPrizePool(std::int64_t yuan)
 std::optional<std::int64_t> CSqliteDrawStore::AddNotice(const CNotice& notice)
 {
     std::int64_t id = 0;
-    const bool ok = InWriteTransaction("add notice", [&](sqlite3* db) {
+    const bool ok = InSharedWrite("add notice", [&](sqlite3* db) {
         CSqliteStatement insert(db, "INSERT INTO notices (build, msg, url) VALUES (?, ?, ?)");
         insert.Bind(notice.build).Bind(notice.msg).Bind(notice.url).Step();
         id = sqlite3_last_insert_rowid(db);
-        sharedDataChanged(db);
         return true;
     });
     return ok ? std::optional<std::int64_t>(id) : std::nullopt;
@@ -452,23 +470,19 @@ std::optional<std::int64_t> CSqliteDrawStore::AddNotice(const CNotice& notice)
 
 bool CSqliteDrawStore::RemoveNotice(std::int64_t id)
 {
-    return InWriteTransaction("remove notice", [&](sqlite3* db) {
+    return InSharedWrite("remove notice", [&](sqlite3* db) {
         CSqliteStatement remove(db, "DELETE FROM notices WHERE id = ?");
         remove.Bind(id).Step();
-        if (sqlite3_changes(db) == 0)
-            return false;
-        sharedDataChanged(db);
-        return true;
+        return sqlite3_changes(db) > 0;
     });
 }
 
 bool CSqliteDrawStore::FillSample(const std::vector<CStoredDraw>& rows, std::int64_t pool)
 {
-    return InWriteTransaction("sample history", [&](sqlite3* db) {
+    return InSharedWrite("sample history", [&](sqlite3* db) {
         if (countOf(db, "SELECT COUNT(*) FROM draws") > 0)
             return false;
         insertDraws(db, rows, "INSERT");
-        sharedDataChanged(db);
         setSetting(db, "sample", 1);
         setSetting(db, "prize_pool", pool);
         return true;
@@ -477,12 +491,43 @@ bool CSqliteDrawStore::FillSample(const std::vector<CStoredDraw>& rows, std::int
 
 bool CSqliteDrawStore::ExtendSample(const std::vector<CStoredDraw>& rows, std::int64_t pool)
 {
-    return InWriteTransaction("sample history", [&](sqlite3* db) {
+    return InSharedWrite("sample history", [&](sqlite3* db) {
         if (setting(db, "sample") == 0)
             return false;
         insertDraws(db, rows, "INSERT OR IGNORE");
-        sharedDataChanged(db);
         setSetting(db, "prize_pool", pool);
+        return true;
+    });
+}
+
+std::optional<std::string> CSqliteDrawStore::SourceUrl()
+{
+    std::string url;
+    const bool ok = InReadTransaction("read", [&](sqlite3* db) {
+        CSqliteStatement select(db, "SELECT value FROM text_settings WHERE name = 'source_url'");
+        if (select.Step())
+            url = select.Text(0);
+        return true;
+    });
+    return ok ? std::optional<std::string>(std::move(url)) : std::nullopt;
+}
+
+bool CSqliteDrawStore::SetSourceUrl(const std::string& url)
+{
+    return InWriteTransaction("set source", [&](sqlite3* db) {
+        CSqliteStatement upsert(db, "INSERT INTO text_settings (name, value) VALUES ('source_url', ?) "
+                                    "ON CONFLICT (name) DO UPDATE SET value = excluded.value");
+        upsert.Bind(url).Step();
+        return true;
+    });
+}
+
+bool CSqliteDrawStore::NoteSync(std::int64_t time, bool succeeded)
+{
+    return InWriteTransaction("note sync", [&](sqlite3* db) {
+        setSetting(db, "last_sync_attempt", time);
+        if (succeeded)
+            setSetting(db, "last_sync_success", time);
         return true;
     });
 }
@@ -518,36 +563,4 @@ std::optional<CStoreContent> CSqliteDrawStore::ReadAll()
         return true;
     });
     return ok ? std::optional<CStoreContent>(std::move(content)) : std::nullopt;
-}
-
-std::optional<std::string> CSqliteDrawStore::SourceUrl()
-{
-    std::string url;
-    const bool ok = InReadTransaction("read", [&](sqlite3* db) {
-        CSqliteStatement select(db, "SELECT value FROM text_settings WHERE name = 'source_url'");
-        if (select.Step())
-            url = select.Text(0);
-        return true;
-    });
-    return ok ? std::optional<std::string>(std::move(url)) : std::nullopt;
-}
-
-bool CSqliteDrawStore::SetSourceUrl(const std::string& url)
-{
-    return InWriteTransaction("set source", [&](sqlite3* db) {
-        CSqliteStatement upsert(db, "INSERT INTO text_settings (name, value) VALUES ('source_url', ?) "
-                                    "ON CONFLICT (name) DO UPDATE SET value = excluded.value");
-        upsert.Bind(url).Step();
-        return true;
-    });
-}
-
-bool CSqliteDrawStore::NoteSync(std::int64_t time, bool succeeded)
-{
-    return InWriteTransaction("note sync", [&](sqlite3* db) {
-        setSetting(db, "last_sync_attempt", time);
-        if (succeeded)
-            setSetting(db, "last_sync_success", time);
-        return true;
-    });
 }

@@ -1,6 +1,8 @@
 // The draw store over one SQLite file in WAL mode: readers never wait for the writer, writes
 // from this process are serialised, and a busy timeout covers other processes (an import run
-// from the command line while the server is up).
+// from the command line while the server is up). Every commit is synced to disk before it
+// returns (synchronous = FULL), so an "ok" survives a power loss; a file that fails SQLite's
+// quick check at opening is refused rather than served.
 #pragma once
 
 #include "dataserver/DrawStore.h"
@@ -14,14 +16,14 @@ struct sqlite3;
 
 class CSqliteDrawStore : public CDrawStore {
 public:
-    // Opens or creates the database and its tables; nothing when that fails (reason in `problem`).
+    // Opens or creates the database and its tables; nothing when that fails or the file is
+    // damaged (reason in `problem`).
     static std::unique_ptr<CSqliteDrawStore> Open(const std::string& path, std::string* problem = nullptr);
     ~CSqliteDrawStore() override;
 
     std::optional<CFeedSnapshot> ReadFeed(std::int32_t uid, int drawLimit) override;
-    std::optional<CFeedSnapshot> ReadSharedFeed(int drawLimit) override;
-    std::optional<std::vector<PredictionRecord>> ReadPredictions(std::int32_t uid) override;
-    std::optional<std::int64_t> SharedVersion() override;
+    std::optional<std::vector<PredictionRecord>> Predictions(std::int32_t uid) override;
+    std::optional<std::vector<CStoredDraw>> NewestDraws(int count) override;
     std::optional<CStoreStatus> Status() override;
     std::optional<std::vector<CNotice>> Notices() override;
     bool AddPredictions(const CUploadForm& form, std::int64_t receivedAt) override;
@@ -49,6 +51,9 @@ private:
     bool InReadTransaction(const char* what, Body&& body);
     template <typename Body>
     bool InWriteTransaction(const char* what, Body&& body);
+    // A write to what every feed shares: counted by SharedDataChanged.
+    template <typename Body>
+    bool InSharedWrite(const char* what, Body&& body);
 
     std::string path;
     std::mutex idleMutex;

@@ -1,25 +1,26 @@
 #include "dataserver/StoreCommands.h"
 
+#include "core/AsciiText.h"
+
 #include "dataserver/FeedDocument.h"
 #include "dataserver/Freshness.h"
 #include "dataserver/HistoryFiles.h"
 #include "dataserver/HistoryImport.h"
+#include "dataserver/SafeText.h"
 
 #include <ctime>
 #include <limits>
 
 namespace {
 
+// At most 18 characters, sign included.
 bool parseInteger(const std::string& text, std::int64_t low, std::int64_t high, std::int64_t& value)
 {
-    if (text.empty() || text.size() > 18)
-        return false;
-    const bool negative = text[0] == '-';
-    if ((negative && text.size() == 1) ||
-        text.find_first_not_of("0123456789", negative ? 1 : 0) != std::string::npos)
-        return false;
-    value = std::stoll(text);
-    return value >= low && value <= high;
+    const std::optional<std::int64_t> number =
+        text.size() > 18 ? std::nullopt : parseDecimal(text, low, high);
+    if (number)
+        value = *number;
+    return number.has_value();
 }
 
 int importFiles(CDrawStore& store, const std::vector<std::string>& files, std::ostream& out,
@@ -114,8 +115,13 @@ int addNotice(CDrawStore& store, const std::vector<std::string>& a, std::ostream
         err << "add-notice: the message must be UTF-8 text of at most 500 bytes\n";
         return 1;
     }
+    if (hasControlCharacters(notice.msg) || hasBidiControls(notice.msg)) {
+        err << "add-notice: the message must not hold control characters or characters that reorder text\n";
+        return 1;
+    }
     if (!isAcceptableNoticeUrl(notice.url)) {
-        err << "add-notice: the link must be an http or https address without spaces\n";
+        err << "add-notice: the link must be an http or https address with a host, without a user part, "
+               "spaces or control characters\n";
         return 1;
     }
     const std::optional<std::int64_t> id = store.AddNotice(notice);
@@ -150,7 +156,8 @@ int listNotices(CDrawStore& store, std::ostream& out, std::ostream& err)
         return 1;
     }
     for (const CNotice& notice : *notices)
-        out << notice.id << '\t' << notice.build << '\t' << notice.msg << '\t' << notice.url << '\n';
+        out << notice.id << '\t' << notice.build << '\t' << escapeControlCharacters(notice.msg) << '\t'
+            << escapeControlCharacters(notice.url) << '\n';
     return 0;
 }
 
@@ -202,12 +209,16 @@ bool isStoreCommand(const std::string& command)
 
 bool isAcceptableNoticeUrl(const std::string& url)
 {
-    if (url.size() > 1000 || (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0))
+    const std::size_t scheme = url.rfind("http://", 0) == 0 ? 7 : url.rfind("https://", 0) == 0 ? 8 : 0;
+    if (url.size() > 1000 || scheme == 0)
         return false;
     for (char c : url)
-        if (c <= ' ' || c > '~')
+        if (c <= ' ' || c > '~' || c == '\\')
             return false;
-    return true;
+    // The host follows the scheme at once: "https://good.example@evil.example/" goes to
+    // evil.example, whatever the reader sees first.
+    const std::string authority = url.substr(scheme, url.find_first_of("/?#", scheme) - scheme);
+    return !authority.empty() && authority[0] != ':' && authority.find('@') == std::string::npos;
 }
 
 int runStoreCommand(CDrawStore& store, const std::string& command, const std::vector<std::string>& arguments,

@@ -19,5 +19,6 @@ int runStoreCommand(CDrawStore& store, const std::string& command, const std::ve
 int runStoreCommand(CDrawStore& store, const std::string& command, const std::vector<std::string>& arguments,
                     std::ostream& out, std::ostream& err);
 
-// A notice link the program may open: http or https, printable ASCII, at most 1000 characters.
+// A notice link the program may open: http or https, then a host without a user part before it;
+// printable ASCII without backslashes, at most 1000 characters.
 bool isAcceptableNoticeUrl(const std::string& url);

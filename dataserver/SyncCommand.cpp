@@ -1,15 +1,16 @@
 #include "dataserver/SyncCommand.h"
 
+#include "core/AsciiText.h"
 #include "dataserver/StoreCommands.h"
 
 #include <ctime>
 
 namespace {
 
-bool digitsOnly(const std::string& text, std::size_t size)
+// Digits only, within [low, high].
+std::optional<std::int64_t> numberIn(const std::string& text, std::int64_t low, std::int64_t high)
 {
-    return text.size() >= 1 && text.size() <= size &&
-           text.find_first_not_of("0123456789") == std::string::npos;
+    return text.starts_with('-') ? std::nullopt : parseDecimal(text, low, high, 7);
 }
 
 // "--name value" or "--name=value" at `i`; false when the argument is another one.
@@ -40,15 +41,15 @@ bool parseSyncArguments(const std::vector<std::string>& a, CSyncRequest& request
             if (problem.empty() && !isAcceptableNoticeUrl(value))
                 problem = "--source needs an http or https address without spaces";
         } else if (takeOption(a, i, "--count", value, problem)) {
-            if (problem.empty() && (!digitsOnly(value, 4) || std::stoi(value) < 1 || std::stoi(value) > 1000))
+            const std::optional<std::int64_t> count = numberIn(value, 1, 1000);
+            if (problem.empty() && !count)
                 problem = "--count needs a number of draws from 1 to 1000";
-            else if (problem.empty())
-                request.count = std::stoi(value);
+            request.count = static_cast<int>(count.value_or(0));
         } else if (takeOption(a, i, "--since", value, problem)) {
-            if (problem.empty() && (!digitsOnly(value, 7) || value.size() != 7 || value < "1900001"))
+            const std::optional<std::int64_t> since = numberIn(value, 1900001, 2999999);
+            if (problem.empty() && (!since || value.size() != 7 || *since % 1000 == 0))
                 problem = "--since needs an issue yyyynnn, e.g. 2024001";
-            else if (problem.empty())
-                request.since = std::stoi(value);
+            request.since = static_cast<std::int32_t>(since.value_or(0));
         } else
             problem = "sync does not take " + a[i];
     }

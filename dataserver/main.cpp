@@ -9,11 +9,13 @@
 #include "dataserver/SyncCommand.h"
 #include "dataserver/SyncScheduler.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -28,6 +30,38 @@ sigset_t stopSignals()
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     return set;
+}
+
+// Raises the limit of open files to its hard limit and keeps the connection limit below it: a
+// server out of descriptors could not open its database or accept even the local program.
+int connectionLimit(int wanted)
+{
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return wanted;
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    getrlimit(RLIMIT_NOFILE, &files);
+    const long room = static_cast<long>(files.rlim_cur) - 64;
+    if (wanted > 0 && wanted <= room)
+        return wanted;
+    const int limit = static_cast<int>(std::max(16L, std::min(room, 1000000L)));
+    std::fprintf(stderr, "quorvel-dataserver: at most %d connections (the limit of open files is %ld)\n", limit,
+                 static_cast<long>(files.rlim_cur));
+    return limit;
+}
+
+CDataServiceOptions serviceOptions(const CCommandLine& line)
+{
+    CDataServiceOptions options;
+    options.http.threads = line.threads;
+    options.http.maxConnections = connectionLimit(line.maxConnections);
+    options.http.connectionsPerAddress = line.connectionsPerAddress;
+    options.http.limitLoopback = line.limitLoopback;
+    options.uploadsPerUidPerMinute = line.uploadsPerUid;
+    options.uploadsPerAddressPerMinute = line.uploadsPerAddress;
+    options.limitLoopbackUploads = line.limitLoopback;
+    return options;
 }
 
 std::int64_t wallClock()
@@ -59,7 +93,7 @@ int serve(CDrawStore& store, const CCommandLine& line)
                              "--source URL once first\n");
         return 2;
     }
-    CDataService service(store, wallClock, line.publicUrl, line.threads);
+    CDataService service(store, wallClock, line.publicUrl, serviceOptions(line));
     const int port = service.Bind(line.listen, line.port);
     if (port < 0) {
         std::fprintf(stderr, "quorvel-dataserver: cannot listen on %s port %d\n", line.listen.c_str(),
@@ -121,6 +155,7 @@ int main(int argc, char** argv)
                              parseDatabaseAddress(line.database).kind == CDatabaseAddress::Kind::refused;
         return refused ? 2 : 1;
     }
+    store->SetRetention({line.predictionsPerUid, std::min(line.predictionsPerUid, 500)});
     if (line.command == "serve")
         return serve(*store, line);
     if (line.command == "sync") {

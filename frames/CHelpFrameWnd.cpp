@@ -1,90 +1,33 @@
 #include "frames/CHelpFrameWnd.h"
 
-#include "canvas/CDialogBuilderCallbackEx.h"
 #include "core/AppState.h"
 #include "core/Settings.h"
 #include "frames/CaptionHitTest.h"
-#include "frames/FrameMessages.h"
 #include "frames/HelpText.h"
-#include "frames/ModalWatch.h"
-
-// The control library's dialog style: popup, visible, clipping, caption and system menu.
-constexpr DWORD helpWindowStyle = 0x96C80000;
 
 UINT openHelpWindow(HWND owner)
 {
-    auto* help = new CHelpFrameWnd;
-    if (!help->Create(owner, helpTitle, helpWindowStyle, 0, 0, 0, 0, 0)) {
-        delete help; // no window, so no final message deletes it
-        return 0;
-    }
-    help->CenterWindow();
-    watchModalWindow(*help, help->PaintManager());
-    return help->ShowModal();
+    return runModalFrame(new CHelpFrameWnd, owner, helpTitle);
 }
 
-// Like the main window's, except that only buttons keep a caption point from dragging:
-//
-//   message                  | here                      | passed on
-//   -------------------------+---------------------------+-----------------------
-//   WM_CREATE                | build the layout, texts   | no (0)
-//   WM_SIZE                  | rounded region            | yes
-//   WM_NCHITTEST             | caption band              | no (HTCAPTION/HTCLIENT)
-//   WM_NCACTIVATE            | frame stays undrawn       | only while minimised
-//   WM_NCCALCSIZE, WM_NCPAINT| nothing                   | no (0)
-//
+// The shared frameless handling, except that only buttons keep a caption point from dragging.
 // Closing takes the default path: only this window goes, the program goes on.
-LRESULT CHelpFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
+CHelpFrameWnd::CHelpFrameWnd() : CFramelessWnd(L"helpframe.xml", &helpWindowKeepsPress) {}
+
+void CHelpFrameWnd::OnFinalMessage(HWND hWnd)
 {
-    LRESULT result = 0;
-    bool handled = true;
-    switch (uMsg) {
-    case WM_CREATE:
-        result = OnCreate();
-        break;
-    case WM_SIZE:
-        applyRoundedRegion(m_hWnd, paintManager);
-        handled = false;
-        break;
-    case WM_NCHITTEST:
-        result = captionHitTest(m_hWnd, paintManager, lParam, &helpWindowKeepsPress);
-        break;
-    case WM_NCACTIVATE:
-        handled = answerNcActivate(m_hWnd, wParam, result);
-        break;
-    case WM_NCCALCSIZE:
-    case WM_NCPAINT:
-        break;
-    default:
-        handled = false;
-        break;
-    }
-    if (handled) {
-        return result;
-    }
-    if (paintManager.MessageHandler(uMsg, wParam, lParam, result)) {
-        return result;
-    }
-    return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+    PaintManager().RemovePreMessageFilter(this);
+    CFramelessWnd::OnFinalMessage(hWnd); // deletes this
 }
 
-void CHelpFrameWnd::OnFinalMessage(HWND)
+void CHelpFrameWnd::OnManagerReady()
 {
-    paintManager.RemovePreMessageFilter(this);
-    delete this;
+    PaintManager().AddPreMessageFilter(this);
 }
 
-LRESULT CHelpFrameWnd::OnCreate()
+void CHelpFrameWnd::OnLayoutReady()
 {
-    dropSystemCaption(m_hWnd);
-    paintManager.Init(m_hWnd);
-    paintManager.AddPreMessageFilter(this);
-    CDialogBuilder builder;
-    CDialogBuilderCallbackEx callback;
-    CControlUI* root = builder.Create(L"helpframe.xml", 0u, &callback, &paintManager);
-    paintManager.AttachDialog(root);
-    paintManager.AddNotifier(this);
-
+    CPaintManagerUI& paintManager = PaintManager();
     closeButton = paintManager.FindControl(L"closebtn");
     messageLabel = paintManager.FindControl(L"messagelbl");
     donateButton = paintManager.FindControl(L"buybtn");
@@ -101,7 +44,6 @@ LRESULT CHelpFrameWnd::OnCreate()
     if (messageLabel) {
         messageLabel->SetText(helpQuestionsAndAnswers());
     }
-    return 0;
 }
 
 void CHelpFrameWnd::Notify(TNotifyUI& msg)

@@ -3,30 +3,28 @@
 // is left alone (every use checks for null).
 #pragma once
 
-#include "platform/dui/DirectUI.h"
+#include "frames/CFramelessWnd.h"
 
-class CHelpFrameWnd : public CWindowWnd, public INotifyUI, public IMessageFilterUI {
+class CHelpFrameWnd : public CFramelessWnd, public IMessageFilterUI {
 public:
-    CHelpFrameWnd() = default;
+    CHelpFrameWnd();
 
     // "closebtn": Close(1). "buybtn": the donation page in the browser; the window stays open.
     void Notify(TNotifyUI& msg) override;
     // Claims no message.
     LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
 
-    CPaintManagerUI& PaintManager() { return paintManager; }
-
 protected:
     LPCTSTR GetWindowClassName() const override { return L"UIHelpFrame"; }
     UINT GetClassStyle() const override { return CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS; }
-    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    // Adds the window as its paint manager's pre-message filter.
+    void OnManagerReady() override;
+    // The build number, the title and the questions and answers into their labels.
+    void OnLayoutReady() override;
     // Removes the pre-message filter and deletes the object once its window is gone.
     void OnFinalMessage(HWND hWnd) override;
 
 private:
-    LRESULT OnCreate();
-
-    CPaintManagerUI paintManager;
     CControlUI* closeButton = nullptr;
     CControlUI* donateButton = nullptr;
     CControlUI* messageLabel = nullptr;

@@ -1,10 +1,8 @@
 #include "frames/CLottoFrameWnd.h"
 
-#include "canvas/CDialogBuilderCallbackEx.h"
 #include "core/AppState.h"
 #include "frames/CHelpFrameWnd.h"
 #include "frames/CaptionHitTest.h"
-#include "frames/FrameMessages.h"
 #include "frames/HistoryScroll.h"
 #include "frames/NoticeRotation.h"
 #include "frames/PredictionHandOff.h"
@@ -30,110 +28,66 @@ void postPredictionRow()
 
 } // namespace
 
-// Messages answered here stop here; the rest go to the paint manager, then to default
-// processing:
+// The window's own messages, before the shared frameless handling (CFramelessWnd). Those
+// answered here stop here; the rest go on to it, the paint manager and default processing:
 //
 //   message                          | here                         | passed on
 //   ---------------------------------+------------------------------+----------------------
-//   WM_CREATE                        | build the layout             | no (0)
 //   WM_DESTROY                       | PostQuitMessage(0)           | yes
-//   WM_SIZE                          | rounded region               | yes
 //   WM_GETMINMAXINFO                 | maximised geometry           | yes
-//   WM_NCHITTEST                     | caption band                 | no (HTCAPTION/HTCLIENT)
-//   WM_NCACTIVATE                    | frame stays undrawn          | only while minimised
-//   WM_NCCALCSIZE, WM_NCPAINT,       | nothing: all is client area  | no (0)
-//   WM_NCLBUTTONDBLCLK               |                              |
+//   WM_NCLBUTTONDBLCLK               | nothing                      | no (0)
 //   WM_SYSCOMMAND                    | SC_CLOSE: PostQuitMessage(0) | others: straight to default
 //   WM_TIMER                         | tick                         | yes
 //   WM_MOUSEMOVE                     | mouse position               | yes
 //   WM_MOUSEWHEEL                    | history scroll               | yes
 //   WM_LBUTTONDBLCLK                 | double-click gesture         | no (0)
 //   WM_PREDICTION_ROW                | repaint                      | no (0)
-LRESULT CLottoFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
+bool CLottoFrameWnd::OnMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
-    LRESULT result = 0;
-    bool handled = true;
     switch (uMsg) {
-    case WM_CREATE:
-        result = OnCreate();
-        break;
     case WM_DESTROY: {
         HWND self = m_hWnd;
         rowWindow.compare_exchange_strong(self, nullptr);
         PostQuitMessage(0);
-        handled = false;
-        break;
+        return false;
     }
-    case WM_SIZE:
-        applyRoundedRegion(m_hWnd, paintManager);
-        handled = false;
-        break;
     case WM_GETMINMAXINFO:
         OnGetMinMaxInfo(lParam);
-        handled = false;
-        break;
-    case WM_NCHITTEST:
-        result = captionHitTest(m_hWnd, paintManager, lParam, &mainWindowKeepsPress);
-        break;
-    case WM_NCACTIVATE:
-        handled = answerNcActivate(m_hWnd, wParam, result);
-        break;
-    case WM_NCCALCSIZE:
-    case WM_NCPAINT:
+        return false;
     case WM_NCLBUTTONDBLCLK:
-        break;
+        return true;
     case WM_SYSCOMMAND:
         if (wParam == SC_CLOSE) {
             PostQuitMessage(0);
-            return 0;
+            return true;
         }
-        return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+        result = CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+        return true;
     case WM_TIMER:
         OnTimer();
-        handled = false;
-        break;
+        return false;
     case WM_MOUSEMOVE:
         OnMouseMove(lParam);
-        handled = false;
-        break;
+        return false;
     case WM_MOUSEWHEEL:
         OnMouseWheel(wParam);
-        handled = false;
-        break;
+        return false;
     case WM_LBUTTONDBLCLK:
         OnDoubleClick();
-        break;
+        return true;
     case WM_PREDICTION_ROW:
         InvalidateRect(m_hWnd, nullptr, FALSE);
-        break;
+        return true;
     default:
-        handled = false;
-        break;
+        return false;
     }
-    if (handled) {
-        return result;
-    }
-    if (paintManager.MessageHandler(uMsg, wParam, lParam, result)) {
-        return result;
-    }
-    return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
-void CLottoFrameWnd::OnFinalMessage(HWND)
-{
-    delete this;
-}
+CLottoFrameWnd::CLottoFrameWnd() : CFramelessWnd(L"quorvel.xml", &mainWindowKeepsPress) {}
 
-LRESULT CLottoFrameWnd::OnCreate()
+void CLottoFrameWnd::OnLayoutReady()
 {
-    dropSystemCaption(m_hWnd);
-    paintManager.Init(m_hWnd);
-    CDialogBuilder builder;
-    CDialogBuilderCallbackEx callback;
-    CControlUI* root = builder.Create(L"quorvel.xml", 0u, &callback, &paintManager);
-    paintManager.AttachDialog(root); // without a layout the window stays empty
-    paintManager.AddNotifier(this);
-
+    CPaintManagerUI& paintManager = PaintManager();
     closeButton = paintManager.FindControl(L"closebtn");
     minimiseButton = paintManager.FindControl(L"minbtn");
     predictButton = paintManager.FindControl(L"preditbtn");
@@ -147,7 +101,6 @@ LRESULT CLottoFrameWnd::OnCreate()
     }
     rowWindow.store(m_hWnd);
     setRecordListener(&postPredictionRow);
-    return 0;
 }
 
 void CLottoFrameWnd::OnGetMinMaxInfo(LPARAM lParam)

@@ -6,7 +6,7 @@
 // for null, so a missing button has no effect and the rest of the window works.
 #pragma once
 
-#include "platform/dui/DirectUI.h"
+#include "frames/CFramelessWnd.h"
 
 #include <cstdint>
 
@@ -17,9 +17,9 @@ extern std::int32_t tickCount;
 // window repaints at once instead of on the next tick.
 constexpr UINT WM_PREDICTION_ROW = WM_APP + 1;
 
-class CLottoFrameWnd : public CWindowWnd, public INotifyUI {
+class CLottoFrameWnd : public CFramelessWnd {
 public:
-    CLottoFrameWnd() = default;
+    CLottoFrameWnd();
 
     // The click dispatch:
     //
@@ -35,18 +35,16 @@ public:
     // Other notification types and other senders do nothing.
     void Notify(TNotifyUI& msg) override;
 
-    CPaintManagerUI& PaintManager() { return paintManager; }
     std::int32_t DoubleClickCount() const { return doubleClickCount; }
 
 protected:
     LPCTSTR GetWindowClassName() const override { return L"UIMainFrame"; }
     UINT GetClassStyle() const override { return CS_DBLCLKS; }
-    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
-    // Deletes the object once its window is gone.
-    void OnFinalMessage(HWND hWnd) override;
+    bool OnMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    // The six named controls; the notice button hides without notices.
+    void OnLayoutReady() override;
 
 private:
-    LRESULT OnCreate();
     void OnGetMinMaxInfo(LPARAM lParam);
     void OnTimer();
     void OnMouseMove(LPARAM lParam);
@@ -54,7 +52,6 @@ private:
     void OnDoubleClick();
     void ShowNextNotice();
 
-    CPaintManagerUI paintManager;
     std::int32_t doubleClickCount = 0;
     CControlUI* closeButton = nullptr;
     CControlUI* minimiseButton = nullptr;

@@ -2,29 +2,24 @@
 // "message.xml". The platform has no message box of its own; this one looks like the program.
 #pragma once
 
-#include "platform/dui/DirectUI.h"
+#include "frames/CFramelessWnd.h"
 
 #include <string>
 
-class CMessageFrameWnd : public CWindowWnd, public INotifyUI {
+class CMessageFrameWnd : public CFramelessWnd {
 public:
     CMessageFrameWnd(std::wstring title, std::wstring text);
 
     // "okbtn" and "closebtn": Close(IDOK).
     void Notify(TNotifyUI& msg) override;
 
-    CPaintManagerUI& PaintManager() { return paintManager; }
-
 protected:
     LPCTSTR GetWindowClassName() const override { return L"UIMessageFrame"; }
     UINT GetClassStyle() const override { return CS_DBLCLKS; }
-    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
-    void OnFinalMessage(HWND hWnd) override;
+    // The title and the text into their labels.
+    void OnLayoutReady() override;
 
 private:
-    LRESULT OnCreate();
-
-    CPaintManagerUI paintManager;
     std::wstring title;
     std::wstring text;
     CControlUI* okButton = nullptr;

@@ -1,6 +1,6 @@
 #include "frames/PredictionOutput.h"
 
-#include "server/TextDecoding.h"
+#include "core/WideText.h"
 
 #include <cstdio>
 #include <cwchar>

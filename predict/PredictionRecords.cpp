@@ -1,19 +1,17 @@
 #include "predict/PredictionRecords.h"
 
 #include "core/AppState.h"
+#include "core/LotteryRules.h"
 
 #include <algorithm>
 
 namespace {
-constexpr std::int32_t historyWindowLength = 10;
+constexpr std::int32_t historyWindowLength = lottery::historyWindow;
 }
 
 std::int32_t predictionDayOf(std::time_t when)
 {
-    std::tm local{};
-    if (!localtime_r(&when, &local))
-        return 0;
-    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+    return localDayOf(static_cast<std::int64_t>(when));
 }
 
 std::int32_t predictionDay()

@@ -2,6 +2,7 @@
 // to map to the draw that followed it, then run on the newest draw.
 #pragma once
 
+#include "core/LotteryRules.h"
 #include "core/Records.h"
 
 #include <floatfann.h>
@@ -12,8 +13,8 @@
 #include <vector>
 
 namespace predictor {
-inline constexpr int redCount = 33;                      // red r sits at position r - 1
-inline constexpr int blueCount = 16;                     // blue b sits at position 33 + b - 1
+inline constexpr int redCount = lottery::redMax;         // red r sits at position r - 1
+inline constexpr int blueCount = lottery::blueMax;       // blue b sits at position 33 + b - 1
 inline constexpr int patternSize = redCount + blueCount; // 49
 inline constexpr int pairCount = 36;
 inline constexpr std::size_t drawsPerPass = pairCount + 1; // 37: only the newest draws count

@@ -144,6 +144,7 @@ CCurlResponse performTransfer(const CCurlRequest& request)
 
     setOptions(curl, request, headers, state);
     const CURLcode result = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &state.response.status);
     curl_easy_cleanup(curl);
     curl_slist_free_all(headers);
 

@@ -19,6 +19,7 @@ struct CCurlRequest {
 
 struct CCurlResponse {
     bool received = false; // a complete response of any status arrived
+    long status = 0;       // its HTTP status
     std::string headers;   // of the final response, after any redirects
     std::string body;
 };

@@ -5,6 +5,7 @@
 #include "server/FeedReader.h"
 
 #include "core/AppState.h"
+#include "core/LotteryRules.h"
 #include "server/FeedValues.h"
 #include "server/HttpExchange.h"
 #include "server/ServerAddress.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr std::size_t historyWindow = 10;
+constexpr std::size_t historyWindow = lottery::historyWindow;
 
 // The content of the first text or CDATA child; empty for a missing element or one without.
 const char* textOf(const pugi::xml_node& element)

@@ -1,41 +1,13 @@
 #include "server/FeedValues.h"
 
+#include "core/AsciiText.h"
+
 #include <algorithm>
 #include <limits>
 
-namespace {
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-} // namespace
-
 std::int64_t leadingInteger64(const char* text)
 {
-    if (!text)
-        return 0;
-    while (isSpace(*text))
-        ++text;
-    const bool negative = *text == '-';
-    if (*text == '-' || *text == '+')
-        ++text;
-
-    // Accumulate the magnitude as a negative number: the negative range is the larger one.
-    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
-    std::int64_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        const int digit = *text - '0';
-        if (value < (lowest + digit) / 10) {
-            value = lowest; // saturated; the remaining digits change nothing
-            continue;
-        }
-        value = value * 10 - digit;
-    }
-    if (negative)
-        return value;
-    return value == lowest ? std::numeric_limits<std::int64_t>::max() : -value;
+    return text ? leadingDecimal(text) : 0;
 }
 
 std::int32_t leadingInteger32(const char* text)

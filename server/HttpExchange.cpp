@@ -1,5 +1,7 @@
 #include "server/HttpExchange.h"
 
+#include "core/AsciiText.h"
+#include "core/WideText.h"
 #include "server/CurlTransfer.h"
 #include "server/SystemProxy.h"
 #include "server/TextDecoding.h"
@@ -7,15 +9,6 @@
 namespace {
 
 constexpr int maxAttempts = 3;
-
-std::wstring asciiLower(std::wstring text)
-{
-    for (wchar_t& c : text) {
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c - L'A' + L'a');
-    }
-    return text;
-}
 
 // A page that opens "<html>" but never closes it was cut short on the way.
 bool isCutShort(const std::wstring& text)
@@ -65,6 +58,7 @@ struct HttpExchange::Impl {
     bool hasBody = false;
     TimeLimits limits;
     std::wstring text;
+    long status = 0;
 };
 
 HttpExchange::HttpExchange(std::wstring url) : impl(new Impl)
@@ -117,6 +111,7 @@ bool HttpExchange::Send(const std::wstring& verb)
         if (!response.received)
             continue;
         received = true;
+        impl->status = response.status;
         impl->text = decodeBody(response.body, charsetFromHeaders(response.headers));
         if (post || !isCutShort(impl->text))
             break;
@@ -127,4 +122,9 @@ bool HttpExchange::Send(const std::wstring& verb)
 std::wstring HttpExchange::BodyText() const
 {
     return impl->text;
+}
+
+long HttpExchange::StatusCode() const
+{
+    return impl->status;
 }

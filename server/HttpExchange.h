@@ -43,6 +43,9 @@ public:
     // counts as no response.
     std::wstring BodyText() const;
 
+    // The HTTP status of the response Send received; 0 when none arrived.
+    long StatusCode() const;
+
 private:
     struct Impl;
     Impl* impl;

@@ -23,11 +23,14 @@ std::string predictionUploadBody(const std::vector<PredictionRecord>& requestLis
     return body;
 }
 
-void uploadPredictions(const std::vector<PredictionRecord>& requestList, std::int32_t day)
+bool uploadPredictions(const std::vector<PredictionRecord>& requestList, std::int32_t day)
 {
     const std::string body = predictionUploadBody(requestList, day);
     HttpExchange exchange(dataServerBaseUrl() + L"/Post/post_exports2");
     exchange.SetExtraHeaders(L"Content-type: application/x-www-form-urlencoded");
     exchange.SetBody(body.data(), body.size());
-    exchange.Send(L"POST");
+    if (!exchange.Send(L"POST"))
+        return false;
+    const long status = exchange.StatusCode();
+    return status >= 200 && status < 300;
 }

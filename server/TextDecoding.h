@@ -1,4 +1,4 @@
-// Turning response bytes into wide text, and wide text into UTF-8, with glibc's iconv.
+// Turning response bytes into wide text with glibc's iconv (UTF-8 of wide text: core/WideText.h).
 #pragma once
 
 #include <optional>
@@ -13,6 +13,3 @@ std::string charsetFromHeaders(const std::string& headers);
 // or a failed decoding, falls back to the character set of the calling thread's locale
 // (ASCII in the "C" locale). Empty when that fails too. The text ends at the first NUL.
 std::wstring decodeBody(const std::string& bytes, const std::string& charset);
-
-// UTF-8 of wide text; characters that cannot be encoded are left out.
-std::string utf8FromWide(const std::wstring& text);

@@ -1,14 +1,17 @@
-// Feed requests per second and latency percentiles of the data server for 100 concurrent
-// keep-alive clients on loopback, over a database of 3,500 draws and 10,000 stored predictions.
-// The baseline is the same feed built straight from the store, without HTTP, on one thread.
-// With wrk installed, `wrk -t2 -c100 -d<seconds>s --latency` runs against the same server too.
+// Feed requests per second and latency percentiles of the data server on loopback, over a
+// database of 3,500 draws and 10,000 stored predictions: wrk at 100 and at 1,000 keep-alive
+// connections, then the same while 1,000 slow clients are held open (half of them dripping a
+// header one byte a second, half idle), and a normal client (a new connection per feed, as the
+// program makes) among those slow clients. The baseline is the same feed built straight from the
+// store, without HTTP, on one thread.
 //
 // Run: <build>/bin/quorvel_dataserver_bench [seconds per measurement, default 10]
+#include "core/LotteryRules.h"
 #include "dataserver/DataService.h"
 #include "dataserver/FeedDocument.h"
-#include "dataserver/LotteryRules.h"
 #include "dataserver/SampleHistory.h"
 #include "dataserver/SqliteDrawStore.h"
+#include "tests/support/SlowClients.h"
 
 #include <httplib.h>
 
@@ -17,6 +20,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -28,7 +33,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int clients = 100;
+constexpr int slowClients = 1000;
 constexpr int uids = 1000; // 10 predictions each
 constexpr std::int32_t benchUid = 500;
 
@@ -70,63 +75,129 @@ void baseline(CSqliteDrawStore& store, std::int64_t now, double seconds)
                 bytes);
 }
 
-void ownClients(int port, double seconds)
+struct CLatency {
+    double perSecond = 0, p50 = 0, p99 = 0;
+    long failures = 0;
+};
+
+// "1.23ms", "850.00us", "10.60s" in milliseconds.
+double wrkMilliseconds(const std::string& text)
 {
-    std::atomic<bool> stop{false};
-    std::vector<std::vector<double>> latencies(clients);
-    std::atomic<long> failures{0};
-    std::vector<std::thread> threads;
-    const std::string path = "/index.php/Index/list_data14/uid/" + std::to_string(benchUid);
-    for (int c = 0; c < clients; ++c)
-        threads.emplace_back([&, c] {
-            httplib::Client client("127.0.0.1", port);
-            client.set_keep_alive(true);
-            while (!stop) {
-                const auto start = Clock::now();
-                const auto response = client.Get(path.c_str());
-                if (!response || response->status != 200)
-                    ++failures;
-                else
-                    latencies[c].push_back(
-                        std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            }
-        });
-    const auto start = Clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    stop = true;
-    for (std::thread& thread : threads)
-        thread.join();
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    std::vector<double> all;
-    for (const auto& list : latencies)
-        all.insert(all.end(), list.begin(), list.end());
-    std::sort(all.begin(), all.end());
-    if (all.empty()) {
-        std::printf("own client: no answers (%ld failures)\n", failures.load());
-        return;
-    }
-    const auto at = [&](double q) {
-        return all[std::min(all.size() - 1, static_cast<std::size_t>(q * all.size()))];
-    };
-    std::printf("own client, %d keep-alive connections: %.0f feeds/s, latency p50 %.2f ms, p99 %.2f ms, "
-                "max %.2f ms, %ld failures\n",
-                clients, all.size() / elapsed, at(0.50), at(0.99), all.back(), failures.load());
+    const double value = std::atof(text.c_str());
+    if (text.find("us") != std::string::npos)
+        return value / 1000;
+    if (text.find("ms") != std::string::npos)
+        return value;
+    if (text.find('m') != std::string::npos)
+        return value * 60000;
+    return value * 1000;
 }
 
-void wrk(int port, double seconds)
+std::string wrkField(const std::string& output, const std::string& label)
 {
-    if (access("/usr/bin/wrk", X_OK) != 0) {
-        std::printf("wrk: not installed, skipped\n");
+    const std::size_t at = output.find(label);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = output.find_first_not_of(' ', at + label.size());
+    return output.substr(start, output.find_first_of(" \n", start) - start);
+}
+
+long wrkErrors(const std::string& output)
+{
+    const std::size_t at = output.find("Socket errors:");
+    long total = 0;
+    if (at != std::string::npos) {
+        const std::string line = output.substr(at, output.find('\n', at) - at);
+        for (const char* name : {"connect ", "read ", "write ", "timeout "})
+            if (const std::size_t n = line.find(name); n != std::string::npos)
+                total += std::atol(line.c_str() + n + std::strlen(name));
+    }
+    if (const std::size_t at2 = output.find("Non-2xx or 3xx responses:"); at2 != std::string::npos)
+        total += std::atol(output.c_str() + at2 + 26);
+    return total;
+}
+
+// wrk's own figures for `connections` keep-alive connections; nothing when wrk is missing.
+std::optional<CLatency> wrk(int port, int connections, double seconds)
+{
+    if (access("/usr/bin/wrk", X_OK) != 0)
+        return std::nullopt;
+    const std::string command = "/usr/bin/wrk -t4 -c" + std::to_string(connections) + " -d" +
+                                std::to_string(static_cast<int>(seconds)) +
+                                "s --timeout 5s --latency http://127.0.0.1:" + std::to_string(port) +
+                                "/index.php/Index/list_data14/uid/" + std::to_string(benchUid) + " 2>&1";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, got);
+        pclose(pipe);
+    }
+    CLatency result;
+    result.perSecond = std::atof(wrkField(output, "Requests/sec:").c_str());
+    const std::size_t distribution = output.find("Latency Distribution");
+    if (distribution != std::string::npos) {
+        const std::string rest = output.substr(distribution);
+        result.p50 = wrkMilliseconds(wrkField(rest, "50%"));
+        result.p99 = wrkMilliseconds(wrkField(rest, "99%"));
+    }
+    result.failures = wrkErrors(output);
+    return result;
+}
+
+// A normal client as the program is one: a new connection for each feed, one at a time.
+CLatency normalClient(int port, double seconds)
+{
+    const std::string path = "/index.php/Index/list_data14/uid/" + std::to_string(benchUid);
+    std::vector<double> all;
+    CLatency result;
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        httplib::Client client("127.0.0.1", port);
+        client.set_connection_timeout(3);
+        client.set_read_timeout(3);
+        client.set_keep_alive(false);
+        const auto begin = Clock::now();
+        const auto response = client.Get(path.c_str());
+        if (!response || response->status != 200)
+            ++result.failures;
+        else
+            all.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+    }
+    std::sort(all.begin(), all.end());
+    result.perSecond = all.size() / std::chrono::duration<double>(Clock::now() - start).count();
+    if (!all.empty()) {
+        result.p50 = all[all.size() / 2];
+        result.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    }
+    return result;
+}
+
+void print(const char* what, const std::optional<CLatency>& figures)
+{
+    if (!figures) {
+        std::printf("%-58s wrk not installed, skipped\n", what);
         return;
     }
-    const std::string command = "/usr/bin/wrk -t2 -c" + std::to_string(clients) + " -d" +
-                                std::to_string(static_cast<int>(seconds)) +
-                                "s --latency http://127.0.0.1:" + std::to_string(port) +
-                                "/index.php/Index/list_data14/uid/" + std::to_string(benchUid);
-    std::printf("%s\n", command.c_str());
+    std::printf("%-58s %8.0f req/s  p50 %8.2f ms  p99 %8.2f ms  %ld errors\n", what, figures->perSecond,
+                figures->p50, figures->p99, figures->failures);
     std::fflush(stdout);
-    if (std::system(command.c_str()) != 0)
-        std::printf("wrk failed\n");
+}
+
+void measure(int port, double seconds)
+{
+    print("feed, 100 keep-alive connections (wrk)", wrk(port, 100, seconds));
+    print("feed, 1000 keep-alive connections (wrk)", wrk(port, 1000, seconds));
+    CSlowClients slow(port, slowClients / 2, slowClients / 2);
+    std::this_thread::sleep_for(std::chrono::seconds(2)); // let them all connect
+    std::printf("holding %d slow clients (%d dripping a header, %d idle)\n", slow.Open(), slowClients / 2,
+                slowClients / 2);
+    print("normal client, new connection per feed, slow clients held", normalClient(port, seconds));
+    print("feed, 100 keep-alive connections, slow clients held", wrk(port, 100, seconds));
+    print("feed, 1000 keep-alive connections, slow clients held", wrk(port, 1000, seconds));
+    std::printf("slow clients still open %d, opened again after the server closed them %ld\n", slow.Open(),
+                slow.Reopened());
 }
 
 } // namespace
@@ -134,6 +205,7 @@ void wrk(int port, double seconds)
 int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10.0;
+    std::printf("open file limit: %ld\n", raiseOpenFileLimit()); // 1000 clients and their server sockets
     for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
         unsetenv(name);
     const std::filesystem::path folder =
@@ -151,12 +223,11 @@ int main(int argc, char** argv)
         baseline(*store, now, std::min(seconds, 3.0));
 
         CDataService service(
-            *store, [] { return static_cast<std::int64_t>(std::time(nullptr)); }, "http://127.0.0.1", 128);
+            *store, [] { return static_cast<std::int64_t>(std::time(nullptr)); }, "http://127.0.0.1");
         service.SetLogging(false);
         const int port = service.Bind("127.0.0.1", 0);
         std::thread server([&] { service.Run(); });
-        ownClients(port, seconds);
-        wrk(port, seconds);
+        measure(port, seconds);
         service.Stop();
         server.join();
     }

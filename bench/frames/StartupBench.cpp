@@ -1,4 +1,5 @@
-// Start-up to the first painted main window, and the program's peak memory.
+// Start-up to the first painted main window, the program's peak memory, and the time from a
+// click on the predict button to the first and to the fifth new row on screen.
 //
 //   cmake --build build --target quorvel_startup_bench quorvel-e2e-harness quorvel_resources
 //   build/bin/quorvel_startup_bench [runs]        (default 7 runs; needs Xvfb, xdotool, ImageMagick)
@@ -9,10 +10,18 @@
 // in the trend chart. The baseline is the same start against a server that sends an empty body:
 // a window with nothing to read or draw. Peak memory is VmHWM of the running program after
 // the first paint. Prints the median and the spread; never fails.
+//
+// The click runs: the same start with the 100-draw feed; once the window shows its draws, a click
+// on the predict button (xdotool), then the screen's prediction rows are read every 2 ms straight
+// from the X server until the first and then the fifth row shows its red numbers.
 #include "tests/e2e/KnownFeed.h"
 #include "tests/e2e/XDisplay.h"
 
+#include "canvas/CanvasLayout.h"
 #include "canvas/TrendChartGeometry.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +35,7 @@ using namespace std::chrono_literals;
 
 constexpr int kCanvasLeft = 8;
 constexpr int kCanvasTop = 46;
+constexpr int kPredictX = 62, kPredictY = 497;
 
 struct CRun {
     double seconds = -1;
@@ -113,6 +123,123 @@ CRun startOnce(bool withFeed)
     return run;
 }
 
+// Prediction rows (1 to 5) of the history panel that show red numbers, read from the X server.
+class CRowReader {
+public:
+    CRowReader(const e2e::CXDisplay& x, const e2e::CGeometry& window)
+        : display(XOpenDisplay(x.Name().c_str())), left(window.x + kCanvasLeft + 465),
+          top(window.y + kCanvasTop + canvasLayout::historyPanelRect.top)
+    {
+    }
+    ~CRowReader()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+    CRowReader(const CRowReader&) = delete;
+    CRowReader& operator=(const CRowReader&) = delete;
+
+    int RowsShown() const
+    {
+        if (!display)
+            return 0;
+        XImage* image =
+            XGetImage(display, DefaultRootWindow(display), left, top + 16, 90, 16 * 5, AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        int rows = 0;
+        for (int line = 0; line < 5; ++line) {
+            int reds = 0;
+            for (int y = 16 * line; y < 16 * line + 16; ++y)
+                for (int x = 0; x < 90; ++x) {
+                    const unsigned long p = XGetPixel(image, x, y);
+                    reds += ((p >> 16) & 0xFF) > 180 && ((p >> 8) & 0xFF) < 130 && (p & 0xFF) < 130;
+                }
+            rows += reds > 10;
+        }
+        XDestroyImage(image);
+        return rows;
+    }
+
+private:
+    Display* display;
+    int left, top;
+};
+
+struct CClickRun {
+    double firstRow = -1; // seconds from the click
+    double fifthRow = -1;
+};
+
+// One start with the feed, one click on the predict button, until five rows are on screen.
+CClickRun clickOnce()
+{
+    CClickRun run;
+    e2e::CXDisplay x;
+    if (!x.Running()) {
+        return run;
+    }
+    x.MoveMouse(2, 2);
+    e2e::CFeedServer feed(100, false);
+    frames_test::CChildProcess program({QUORVEL_BIN_DIR "/quorvel-e2e-harness", feed.BaseUrl()},
+                                       {x.Environment(), "QT_QPA_PLATFORM=xcb"}, QUORVEL_BIN_DIR);
+    const auto started = Clock::now();
+    std::optional<e2e::CGeometry> window;
+    while (Clock::now() - started < 60s && !window) {
+        if (auto id = x.FindWindow("Quorvel 14")) {
+            window = x.Geometry(*id);
+        }
+    }
+    if (!window) {
+        return run;
+    }
+    const CPixelRect cell = cellFillRect(0, columnOfRed(e2e::kNewest[1]));
+    while (Clock::now() - started < 60s && pixelAt(x, window->x + kCanvasLeft + cell.left + 3,
+                                                   window->y + kCanvasTop + cell.top + 3) != 0xFF5050) {
+    }
+    std::this_thread::sleep_for(300ms);
+    CRowReader rows(x, *window);
+    const auto clicked = Clock::now();
+    x.Click(window->x + kPredictX, window->y + kPredictY);
+    while (Clock::now() - clicked < 60s && run.fifthRow < 0) {
+        const int shown = rows.RowsShown();
+        const double seconds = std::chrono::duration<double>(Clock::now() - clicked).count();
+        if (shown >= 1 && run.firstRow < 0) {
+            run.firstRow = seconds;
+        }
+        if (shown >= 5) {
+            run.fifthRow = seconds;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    program.Stop();
+    return run;
+}
+
+void reportClicks(const std::vector<CClickRun>& runs)
+{
+    std::vector<double> first, fifth;
+    for (const CClickRun& r : runs) {
+        if (r.firstRow >= 0) {
+            first.push_back(r.firstRow * 1000);
+        }
+        if (r.fifthRow >= 0) {
+            fifth.push_back(r.fifthRow * 1000);
+        }
+    }
+    std::printf("click on the predict button to rows on screen (rows read every 2 ms)\n");
+    for (auto [what, times] : {std::pair{"first row", first}, std::pair{"fifth row", fifth}}) {
+        if (times.empty()) {
+            std::printf("%-34s no run got there\n", what);
+            continue;
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("%-34s median %7.0f ms  (min %5.0f, max %5.0f, %zu runs)\n", what,
+                    times[times.size() / 2], times.front(), times.back(), times.size());
+    }
+    std::printf("goal: first row <= 300 ms, fifth row <= 500 ms (median)\n");
+}
+
 void report(const char* what, std::vector<CRun> runs)
 {
     std::vector<double> times;
@@ -146,12 +273,15 @@ int main(int argc, char** argv)
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     std::vector<CRun> withFeed, baseline;
+    std::vector<CClickRun> clicks;
     for (int i = 0; i < runs; ++i) {
         withFeed.push_back(startOnce(true));
         baseline.push_back(startOnce(false));
+        clicks.push_back(clickOnce());
     }
     std::printf("start-up to the first painted main window (pixel polling adds up to ~50 ms)\n");
     report("100-draw feed from a local server", withFeed);
     report("baseline: empty feed", baseline);
+    reportClicks(clicks);
     return 0;
 }

@@ -1,12 +1,16 @@
-// One prediction request (five passes, their selection and appends, the upload to a local
-// server) against the bare library calls of the same five passes, in the same run.
+// One prediction request (five passes side by side, their selection and appends, the upload to a
+// local server) against the bare library calls of the same five passes one after another, in
+// the same run, interleaved round by round.
 //
 // Each round pins the library's random seeds the same way for the request and for the bare
-// passes, so both train exactly the same five networks for the same number of epochs, and the
-// difference in time is what our code adds. A third, untimed run of the same passes with the
-// training loop unrolled counts the epochs.
+// passes, so both train exactly the same five networks for the same number of epochs (the
+// request's passes take their seeds in the order they reach the library's random lock, so the
+// five networks are compared as a set). The ratio of the request to the bare passes in a row is
+// set against its bound: the slowest bare pass over the sum of the five, which no schedule of
+// five independent passes can beat. A third, untimed run of the same passes with the training
+// loop unrolled counts the epochs.
 //
-//   quorvel_predict_bench [rounds]     (default 5)
+//   quorvel_predict_bench [rounds]     (default 9)
 #include "DrawHistory.h"
 #include "PinnedLibrarySeed.h"
 #include "ReferencePass.h"
@@ -19,7 +23,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -32,7 +38,8 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The request's own passes, timed from inside the worker.
+// The request's own passes, timed from inside the worker; they run on threads of their own.
+std::mutex requestPassMutex;
 std::vector<double> requestPassMs;
 std::vector<DrawScores> requestScores;
 
@@ -40,7 +47,9 @@ std::optional<DrawScores> timedPass(const std::vector<DrawRecord>& draws)
 {
     const Clock::time_point start = Clock::now();
     std::optional<DrawScores> scores = scoreNextDraw(draws);
-    requestPassMs.push_back(msSince(start));
+    const double ms = msSince(start);
+    std::lock_guard<std::mutex> lock(requestPassMutex);
+    requestPassMs.push_back(ms);
     if (scores)
         requestScores.push_back(*scores);
     return scores;
@@ -70,25 +79,34 @@ struct CRound {
     bool sameTraining = true;
 };
 
-CRound runRound(const std::vector<DrawRecord>& draws, unsigned int seed, std::size_t firstPass)
+CRound runRound(const std::vector<DrawRecord>& draws, unsigned int seed)
 {
     CRound round;
+    {
+        std::lock_guard<std::mutex> lock(requestPassMutex);
+        requestScores.clear();
+    }
     {
         CPinnedLibrarySeed pin(seed);
         const Clock::time_point start = Clock::now();
         predictionWorker();
         round.requestMs = msSince(start);
     }
+    std::vector<DrawScores> bareScores;
     {
         CPinnedLibrarySeed pin(seed);
         for (int pass = 0; pass < passesPerRequest; ++pass) {
             const Clock::time_point start = Clock::now();
-            const CReferencePass bare = runReferencePass(draws, false);
+            bareScores.push_back(runReferencePass(draws, false).scores);
             round.barePassMs.push_back(msSince(start));
-            const std::size_t index = firstPass + static_cast<std::size_t>(pass);
-            round.sameTraining =
-                round.sameTraining && index < requestScores.size() && requestScores[index] == bare.scores;
         }
+    }
+    {
+        std::lock_guard<std::mutex> lock(requestPassMutex);
+        std::vector<DrawScores> ours = requestScores;
+        std::sort(ours.begin(), ours.end());
+        std::sort(bareScores.begin(), bareScores.end());
+        round.sameTraining = ours == bareScores;
     }
     {
         CPinnedLibrarySeed pin(seed);
@@ -98,11 +116,17 @@ CRound runRound(const std::vector<DrawRecord>& draws, unsigned int seed, std::si
     return round;
 }
 
+void printSpread(const char* what, const std::vector<double>& values, const char* unit)
+{
+    const CSpread s = spreadOf(values);
+    std::printf("%-36s median %9.3f %s  (%.3f .. %.3f)\n", what, s.median, unit, s.low, s.high);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const std::vector<DrawRecord> real = readRealDrawHistory(QUORVEL_SHARED_DATA_DIR);
     const bool haveReal = real.size() >= predictor::drawsPerPass;
     const std::vector<DrawRecord> draws = newestDraws(QUORVEL_SHARED_DATA_DIR, predictor::drawsPerPass);
@@ -114,38 +138,43 @@ int main(int argc, char** argv)
     AppState.nextDraw = draws[0][record::drawIssue] + 1;
     setPassScorer(timedPass);
 
-    std::printf("prediction request: %d rounds of 5 passes on the 37 newest draws (%s)\n", rounds,
-                haveReal ? "real history" : "generated history");
-    std::vector<double> requestMs, ourPassMs, barePassMs, epochs;
+    std::printf(
+        "prediction request: %d rounds of 5 passes on the 37 newest draws (%s), %u hardware threads\n",
+        rounds, haveReal ? "real history" : "generated history", std::thread::hardware_concurrency());
+    std::vector<double> requestMs, bareSumMs, barePassMs, epochs, ratios, bounds, overBound;
     bool sameTraining = true;
     for (int r = 0; r < rounds; ++r) {
-        const CRound round =
-            runRound(draws, 1000u + 10u * static_cast<unsigned int>(r), requestScores.size());
-        std::printf("  round %d: request %8.1f ms, bare passes %8.1f ms, epochs", r + 1, round.requestMs,
-                    sum(round.barePassMs));
+        const CRound round = runRound(draws, 1000u + 10u * static_cast<unsigned int>(r));
+        const double sumMs = sum(round.barePassMs);
+        const double slowestMs = *std::max_element(round.barePassMs.begin(), round.barePassMs.end());
+        std::printf(
+            "  round %d: request %8.1f ms, bare passes in a row %8.1f ms (slowest %7.1f), ratio %.3f, "
+            "bound %.3f, epochs",
+            r + 1, round.requestMs, sumMs, slowestMs, round.requestMs / sumMs, slowestMs / sumMs);
         for (double e : round.epochs)
             std::printf(" %.0f", e);
         std::printf("\n");
         requestMs.push_back(round.requestMs);
+        bareSumMs.push_back(sumMs);
+        ratios.push_back(round.requestMs / sumMs);
+        bounds.push_back(slowestMs / sumMs);
+        overBound.push_back((round.requestMs / sumMs) / (slowestMs / sumMs));
         barePassMs.insert(barePassMs.end(), round.barePassMs.begin(), round.barePassMs.end());
         epochs.insert(epochs.end(), round.epochs.begin(), round.epochs.end());
         sameTraining = sameTraining && round.sameTraining;
     }
-    ourPassMs = requestPassMs;
 
-    const CSpread request = spreadOf(requestMs), ours = spreadOf(ourPassMs), bare = spreadOf(barePassMs),
-                  epoch = spreadOf(epochs);
-    std::printf("request time          median %8.1f ms  (%.1f .. %.1f)\n", request.median, request.low,
-                request.high);
-    std::printf("pass in the request   median %8.1f ms  (%.1f .. %.1f)\n", ours.median, ours.low, ours.high);
-    std::printf("bare library pass     median %8.1f ms  (%.1f .. %.1f)\n", bare.median, bare.low, bare.high);
-    std::printf("epochs per pass       median %8.0f     (%.0f .. %.0f)\n", epoch.median, epoch.low,
-                epoch.high);
-    std::printf("time per epoch                %8.3f ms\n", sum(barePassMs) / sum(epochs));
+    printSpread("request, passes side by side", requestMs, "ms");
+    printSpread("bare library passes in a row", bareSumMs, "ms");
+    printSpread("pass in the request", requestPassMs, "ms");
+    printSpread("bare library pass", barePassMs, "ms");
+    printSpread("epochs per pass", epochs, "  ");
+    std::printf("%-36s        %9.4f ms\n", "time per epoch (bare)", sum(barePassMs) / sum(epochs));
+    printSpread("ratio request / bare in a row", ratios, "  ");
+    printSpread("bound: slowest bare pass / sum", bounds, "  ");
+    printSpread("ratio / bound", overBound, "  ");
+    std::printf("goal: median ratio <= 1.1 x bound and <= 0.40\n");
     std::printf("same networks trained: %s\n", sameTraining ? "yes" : "NO (figures not comparable)");
-    std::printf("overhead: requests %.4f x the bare passes (%+.2f%%), passes alone %+.2f%%\n",
-                sum(requestMs) / sum(barePassMs), 100.0 * (sum(requestMs) / sum(barePassMs) - 1.0),
-                100.0 * (sum(ourPassMs) / sum(barePassMs) - 1.0));
 
     setPassScorer(nullptr);
     server.Stop();

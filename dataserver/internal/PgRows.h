@@ -45,10 +45,6 @@ std::int64_t countOf(CPgConnection& conn, const char* sql); // the first column 
 // The advisory lock held while the sample history is filled or extended, by any instance.
 constexpr std::int64_t sampleLock = 0x71756f7276656c02;
 
-// Every write of what all feeds share moves its version on, in the same transaction; the row
-// lock also orders such writes across instances.
-void sharedDataChanged(CPgConnection& conn);
-
 void insertDrawsIfAbsent(CPgConnection& conn, const std::vector<CStoredDraw>& rows);
 // Real results replace a sample history whole: its draws and its pool go.
 void leaveSampleMode(CPgConnection& conn);

@@ -1,11 +1,12 @@
 #include "platform/dui/CPaintManagerUI.h"
 
-#include "platform/dui/PaintManagerState.h"
+#include "platform/dui/internal/CTextLayoutCache.h"
+#include "platform/dui/internal/PaintManagerState.h"
 
 #include "platform/dui/CControlUI.h"
-#include "platform/win/CWindowHandle.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Module.h"
+#include "platform/win/internal/CWindowHandle.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -236,6 +237,7 @@ void CPaintManagerUI::AddFont(int id, LPCTSTR faceName, int pixelSize, bool bold
     info.bBold = bold;
     m_state->fonts[id] = info;
     m_state->qtFonts.clear(); // the fallback for undeclared numbers may have changed too
+    textLayoutCache().Clear();
 }
 
 TFontInfo CPaintManagerUI::GetFontInfo(int id) const

@@ -1,9 +1,10 @@
 #include "platform/dui/CRenderEngine.h"
 
 #include "platform/dui/CPaintManagerUI.h"
-#include "platform/dui/PaintManagerState.h"
+#include "platform/dui/internal/CTextLayoutCache.h"
+#include "platform/dui/internal/PaintManagerState.h"
 #include "platform/win/Application.h"
-#include "platform/win/GdiObjects.h"
+#include "platform/win/internal/GdiObjects.h"
 
 #include <QPainter>
 #include <QString>
@@ -76,7 +77,12 @@ void CRenderEngine::DrawText(HDC hDC, CPaintManagerUI* manager, const RECT& rc, 
     if (painter->font() != qtFont)
         painter->setFont(qtFont);
     painter->setPen(QColor(gdi::pixelOfArgb(color)));
-    painter->drawText(box, alignmentOf(style), textOf(text, (style & DT_SINGLELINE) != 0));
+    const bool singleLine = (style & DT_SINGLELINE) != 0;
+    const QString s = textOf(text, singleLine);
+    const int flags = alignmentOf(style);
+    // A single line is laid out once and kept; the rest is laid out at every call.
+    if (!singleLine || !textLayoutCache().Draw(*painter, box, flags, s))
+        painter->drawText(box, flags, s);
 }
 
 void CRenderEngine::DrawRect(HDC hDC, const RECT& rc, int size, DWORD color)
@@ -124,4 +130,14 @@ bool CRenderEngine::DrawImage(HDC hDC, CPaintManagerUI* manager, const RECT& rc,
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(rectOf(rc), *picture);
     return true;
+}
+
+void CRenderEngine::SetTextCacheEnabled(bool on)
+{
+    textLayoutCache().SetEnabled(on);
+}
+
+std::size_t CRenderEngine::TextCacheSize()
+{
+    return textLayoutCache().Size();
 }

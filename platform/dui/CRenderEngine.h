@@ -4,6 +4,8 @@
 
 #include "platform/win/WinTypes.h"
 
+#include <cstddef>
+
 class CPaintManagerUI;
 
 class CRenderEngine {
@@ -12,12 +14,14 @@ public:
     // the existing pixels, clipped to rc. DT_SINGLELINE: one line (line breaks become spaces),
     // DT_LEFT / DT_CENTER / DT_RIGHT, DT_TOP / DT_VCENTER / DT_BOTTOM. Without DT_SINGLELINE line
     // breaks (CR LF counts as one) start new lines from the top and DT_WORDBREAK wraps long lines
-    // at word boundaries. '&' is drawn as it is.
-    static void DrawText(HDC hDC, CPaintManagerUI* manager, const RECT& rc, LPCTSTR text, DWORD color, int font,
-                         UINT style);
+    // at word boundaries. '&' is drawn as it is. A single line is laid out once and kept for later
+    // calls with the same text, font and format (at most a few hundred texts, dropped when a
+    // layout font changes); the pixels are the same as when it is laid out afresh.
+    static void DrawText(HDC hDC, CPaintManagerUI* manager, const RECT& rc, LPCTSTR text, DWORD color,
+                         int font, UINT style);
     // The same call under its wide-character name.
-    static void DrawTextW(HDC hDC, CPaintManagerUI* manager, const RECT& rc, LPCTSTR text, DWORD color, int font,
-                          UINT style)
+    static void DrawTextW(HDC hDC, CPaintManagerUI* manager, const RECT& rc, LPCTSTR text, DWORD color,
+                          int font, UINT style)
     {
         DrawText(hDC, manager, rc, text, color, font, style);
     }
@@ -28,4 +32,9 @@ public:
     // Draws image file name of the layout archive scaled into rc, blended by its alpha; false when
     // the image cannot be read.
     static bool DrawImage(HDC hDC, CPaintManagerUI* manager, const RECT& rc, LPCTSTR name);
+
+    // Seams for tests of the kept layouts: switched off, every text is laid out at every call
+    // (and the kept ones are dropped); on by default. The count of texts kept.
+    static void SetTextCacheEnabled(bool on);
+    static std::size_t TextCacheSize();
 };

@@ -1,8 +1,8 @@
 #include "platform/dui/CWindowWnd.h"
 
 #include "platform/dui/CPaintManagerUI.h"
-#include "platform/win/CWindowHandle.h"
 #include "platform/win/Window.h"
+#include "platform/win/internal/CWindowHandle.h"
 
 #include <algorithm>
 #include <vector>

@@ -11,10 +11,9 @@
 #include "platform/dui/CPaintManagerUI.h"
 
 #include "platform/dui/CControlUI.h"
-#include "platform/dui/PaintManagerState.h"
+#include "platform/dui/internal/PaintManagerState.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Window.h"
-
 
 bool CPaintManagerUI::PreMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
 {

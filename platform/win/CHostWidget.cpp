@@ -13,9 +13,9 @@
 // wheel                        WM_MOUSEWHEEL: angle delta in the high word of wParam
 // timer                        WM_TIMER with the window's timer id
 // press while disabled         no message; the window's modal window is raised and activated
-#include "platform/win/CHostWidget.h"
+#include "platform/win/internal/CHostWidget.h"
 
-#include "platform/win/CWindowHandle.h"
+#include "platform/win/internal/CWindowHandle.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 // Drawing with GDI's pixel rules, rectangle helpers and regions.
 #include "platform/win/Gdi.h"
 
-#include "platform/win/GdiObjects.h"
+#include "platform/win/internal/GdiObjects.h"
 
 #include <QVector>
 #include <algorithm>

@@ -1,5 +1,5 @@
 // Creating, selecting and freeing GDI objects and contexts.
-#include "platform/win/GdiObjects.h"
+#include "platform/win/internal/GdiObjects.h"
 
 #include "platform/win/Gdi.h"
 

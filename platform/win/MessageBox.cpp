@@ -1,7 +1,7 @@
 #include "platform/win/MessageBox.h"
 
 #include "platform/win/Application.h"
-#include "platform/win/CWindowHandle.h"
+#include "platform/win/internal/CWindowHandle.h"
 
 #include <QMessageBox>
 

@@ -1,8 +1,8 @@
 // Posted messages, timers, the quit message and the message loops, all over Qt's event loop.
-#include "platform/win/CWindowHandle.h"
+#include "platform/win/internal/CWindowHandle.h"
 
 #include "platform/win/Application.h"
-#include "platform/win/CHostWidget.h"
+#include "platform/win/internal/CHostWidget.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -119,8 +119,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT periodMs, void*)
     if (window == nullptr || id == 0)
         return 0;
     KillTimer(hwnd, id);
-    const int qtId = window->widget->startTimer(static_cast<int>(std::min<UINT>(periodMs, 0x7FFFFFFF)),
-                                                Qt::PreciseTimer);
+    const int qtId =
+        window->widget->startTimer(static_cast<int>(std::min<UINT>(periodMs, 0x7FFFFFFF)), Qt::PreciseTimer);
     if (qtId == 0)
         return 0;
     window->timers[id] = qtId;

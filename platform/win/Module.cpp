@@ -1,8 +1,8 @@
 // The program's module: path, bitmap resources, functions by name, COM.
 #include "platform/win/Module.h"
 
-#include "platform/win/GdiObjects.h"
 #include "platform/win/Window.h"
+#include "platform/win/internal/GdiObjects.h"
 
 #include <QByteArray>
 #include <QFile>

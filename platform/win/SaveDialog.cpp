@@ -1,7 +1,7 @@
 #include "platform/win/SaveDialog.h"
 
 #include "platform/win/Application.h"
-#include "platform/win/CWindowHandle.h"
+#include "platform/win/internal/CWindowHandle.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -128,8 +128,8 @@ BOOL GetSaveFileName(OPENFILENAME* ofn)
     const std::size_t nameStart = slash == std::wstring::npos ? 0 : slash + 1;
     const std::size_t dot = path.find_last_of(L'.');
     ofn->nFileOffset = static_cast<WORD>(std::min<std::size_t>(nameStart, 0xFFFF));
-    ofn->nFileExtension =
-        static_cast<WORD>(dot != std::wstring::npos && dot > nameStart ? std::min<std::size_t>(dot + 1, 0xFFFF) : 0);
+    ofn->nFileExtension = static_cast<WORD>(
+        dot != std::wstring::npos && dot > nameStart ? std::min<std::size_t>(dot + 1, 0xFFFF) : 0);
     if (answer->selectedFilter >= 0)
         ofn->nFilterIndex = static_cast<DWORD>(answer->selectedFilter) + 1;
     return TRUE;

@@ -1,5 +1,5 @@
 // Monitors and system metrics.
-#include "platform/win/CWindowHandle.h"
+#include "platform/win/internal/CWindowHandle.h"
 
 #include "platform/win/Application.h"
 

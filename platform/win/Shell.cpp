@@ -54,8 +54,12 @@ bool isOpenableWebAddress(const std::wstring& url)
     if (rest >= url.size() || url[rest] == L'/' || url[rest] == L'?' || url[rest] == L'#' || url[rest] == L'@' ||
         url[rest] == L':')
         return false;
+    // A user part puts the real host after the one the reader sees: "https://good.example@evil/".
+    const std::wstring authority = url.substr(rest, url.find_first_of(L"/?#", rest) - rest);
+    if (authority.find(L'@') != std::wstring::npos)
+        return false;
     const QUrl parsed = QUrl::fromEncoded(QString::fromStdWString(url).toUtf8(), QUrl::TolerantMode);
-    return parsed.isValid() && !parsed.host().isEmpty() &&
+    return parsed.isValid() && !parsed.host().isEmpty() && parsed.userInfo().isEmpty() &&
            (parsed.scheme() == QLatin1String("http") || parsed.scheme() == QLatin1String("https"));
 }
 

@@ -8,7 +8,8 @@
 
 // Opens file with the "open" verb (a null verb means "open"). Only absolute http:// and https://
 // addresses with a host are opened; anything else (other schemes, relative names, files, control
-// characters or spaces) is refused, since addresses may come from the network. Parameters and
+// characters or spaces, a user part before the host) is refused, since addresses may come from
+// the network. Parameters and
 // directory are ignored. Returns a value above 32 on success, 2 for a refused address, 5 for a
 // verb other than "open", 31 when the opener failed.
 HINSTANCE ShellExecute(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,

@@ -1,10 +1,10 @@
 // The table of windows, their creation and destruction, and message delivery.
-#include "platform/win/CWindowHandle.h"
+#include "platform/win/internal/CWindowHandle.h"
 
 #include "platform/win/Application.h"
-#include "platform/win/CHostWidget.h"
 #include "platform/win/Gdi.h"
-#include "platform/win/GdiObjects.h"
+#include "platform/win/internal/CHostWidget.h"
+#include "platform/win/internal/GdiObjects.h"
 
 #include <QWindow>
 #include <mutex>

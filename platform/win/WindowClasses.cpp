@@ -1,5 +1,5 @@
 // Window classes and cursors.
-#include "platform/win/CWindowHandle.h"
+#include "platform/win/internal/CWindowHandle.h"
 
 #include <QCursor>
 #include <unordered_map>

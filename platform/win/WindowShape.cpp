@@ -1,9 +1,9 @@
 // Frames, stacking, shapes (regions and colour keys) and the system move.
-#include "platform/win/CWindowHandle.h"
+#include "platform/win/internal/CWindowHandle.h"
 
-#include "platform/win/CHostWidget.h"
 #include "platform/win/Gdi.h"
-#include "platform/win/GdiObjects.h"
+#include "platform/win/internal/CHostWidget.h"
+#include "platform/win/internal/GdiObjects.h"
 
 #include <QBitmap>
 #include <QWindow>

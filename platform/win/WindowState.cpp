@@ -1,9 +1,9 @@
 // Showing, painting, styles, geometry and enabling of windows.
-#include "platform/win/CWindowHandle.h"
+#include "platform/win/internal/CWindowHandle.h"
 
-#include "platform/win/CHostWidget.h"
 #include "platform/win/Gdi.h"
-#include "platform/win/GdiObjects.h"
+#include "platform/win/internal/CHostWidget.h"
+#include "platform/win/internal/GdiObjects.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

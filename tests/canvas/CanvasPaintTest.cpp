@@ -3,6 +3,9 @@
 #include "CanvasPaintFixture.h"
 
 #include "canvas/CanvasLayout.h"
+#include "canvas/TrendChartGeometry.h"
+#include "platform/dui/CRenderEngine.h"
+#include "tests/canvas/CanvasSampleState.h"
 
 namespace {
 
@@ -305,6 +308,29 @@ TEST_F(CCanvasPaint, OutOfRangeNumbersAndABrokenWindowStayInsideMemory)
     EXPECT_EQ(Pixel(345, 416), blue); // blue 17 lands right of the chart, over the gap
     EXPECT_GT(Ink(cell(canvasLayout::historyColumns[0], canvasLayout::historyPanelRect, 3), grey), 3);
     EXPECT_EQ(NotBackground({345, 309, 688, 405}), 0); // only three lines
+}
+
+// The texts kept laid out between paints change no pixel: the picture of a full sample state
+// (every kind of text: countdown, prize pool, captions, cells, hits, the tip), painted with the
+// kept layouts on a first and on a later paint, and placed at an offset in a larger window, is
+// exactly the picture painted with every text laid out afresh.
+TEST_F(CCanvasPaint, KeptTextLayoutsLeaveEveryPixelAsItIs)
+{
+    canvasSample::fill(AppState);
+    AppState.mouseX = static_cast<int>(7 * columnOfRed(AppState.draws[3][1])) + 4;
+    AppState.mouseY = 414 - 7 * 3 + 3;
+    for (const RECT place : {RECT{0, 0, 688, 421}, RECT{7, 45, 695, 466}}) {
+        Place(place, 704, 480);
+        CRenderEngine::SetTextCacheEnabled(false);
+        Paint();
+        const std::vector<std::uint8_t> fresh = Rgb();
+        CRenderEngine::SetTextCacheEnabled(true);
+        Paint();
+        EXPECT_GT(CRenderEngine::TextCacheSize(), 50u) << "the distinct texts of the picture are kept";
+        EXPECT_TRUE(Rgb() == fresh) << "first paint with the cache, at " << place.left;
+        Paint();
+        EXPECT_TRUE(Rgb() == fresh) << "a paint from the kept layouts, at " << place.left;
+    }
 }
 
 } // namespace

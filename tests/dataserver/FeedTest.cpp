@@ -2,7 +2,7 @@
 #include "TestDataServer.h"
 
 #include "core/AppState.h"
-#include "dataserver/LotteryRules.h"
+#include "core/LotteryRules.h"
 #include "server/FeedReader.h"
 #include "server/ServerAddress.h"
 #include "tests/support/LocalTimeZone.h"

@@ -1,8 +1,8 @@
 // The generated sample history of a server without real results.
 #include "TestDataServer.h"
 
+#include "core/LotteryRules.h"
 #include "dataserver/HistoryImport.h"
-#include "dataserver/LotteryRules.h"
 #include "dataserver/SampleHistory.h"
 #include "tests/support/LocalTimeZone.h"
 

@@ -160,7 +160,7 @@ TEST_P(SharedPostgres, InstancesStartingTogetherOnAnEmptyDatabaseFillTheSampleOn
             stores[i] = CPostgresDrawStore::Open(uri, 4, &problem);
             ASSERT_TRUE(stores[i]) << problem;
             CDataService service(
-                *stores[i], [now] { return now; }, "http://127.0.0.1", 4);
+                *stores[i], [now] { return now; }, "http://127.0.0.1", testServiceOptions());
             service.SetLogging(false);
             prepared += service.PrepareStore();
         });

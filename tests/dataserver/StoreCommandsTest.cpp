@@ -2,9 +2,11 @@
 #include "TestDataServer.h"
 
 #include "dataserver/StoreCommands.h"
+#include "tests/support/NoticeLinkCases.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -67,9 +69,6 @@ TEST_P(StoreCommands, PoolAndNotices)
     EXPECT_NE(run(store, "set-pool", {"-5"}), 0);
     EXPECT_NE(run(store, "set-pool", {"lots"}), 0);
 
-    // The program opens a notice's link: only web addresses are taken.
-    for (const char* url : {"javascript:alert(1)", "file:///etc/passwd", "http://a b", "", "ftp://e.org/"})
-        EXPECT_NE(run(store, "add-notice", {"140224", "新版本", url}), 0) << url;
     EXPECT_NE(run(store, "add-notice", {"140224", "bad \xFF text", "https://e.org/"}), 0);
     EXPECT_NE(run(store, "add-notice", {"0", "新版本", "https://e.org/"}), 0);
 
@@ -81,6 +80,33 @@ TEST_P(StoreCommands, PoolAndNotices)
     EXPECT_EQ(run(store, "remove-notice", {"1"}), 0);
     EXPECT_EQ(run(store, "remove-notice", {"1"}), 1);
     EXPECT_TRUE(store.Notices()->empty());
+}
+
+TEST(StoreCommands, NoticeLinksAndTextsThatCouldMisleadAreRefused)
+{
+    CTestDataServer server;
+    CDrawStore& store = server.Store();
+    // The program opens a notice's link: only the web addresses its own check opens are taken.
+    for (const CNoticeLinkCase& k : noticeLinkCases)
+        EXPECT_EQ(run(store, "add-notice", {"140224", "新版本", k.url}) == 0, k.accepted) << k.url;
+    // Texts that hold control characters or characters that reorder what a reader sees.
+    for (const char* text : {"\xE2\x80\xAEtxt.exe", "a\xE2\x81\xA6" "b", "\xD8\x9C", "line\nbreak", "\x1b[2J",
+                             "\xC2\x9B" "31m"})
+        EXPECT_NE(run(store, "add-notice", {"140224", text, "https://e.org/"}), 0) << text;
+    const auto accepted = std::count_if(std::begin(noticeLinkCases), std::end(noticeLinkCases),
+                                        [](const CNoticeLinkCase& k) { return k.accepted; });
+    EXPECT_EQ(store.Notices()->size(), static_cast<std::size_t>(accepted));
+}
+
+TEST(StoreCommands, ListingEscapesControlCharactersOfStoredNotices)
+{
+    // A notice stored before the checks existed goes to the terminal harmless.
+    CTestDataServer server;
+    CDrawStore& store = server.Store();
+    ASSERT_TRUE(store.AddNotice({0, 140224, "新\x1b[2J\xE2\x80\xAE" "ab\\c", "https://e.org/\r\x07"}));
+    std::string output;
+    EXPECT_EQ(run(store, "list-notices", {}, &output), 0);
+    EXPECT_EQ(output, "1\t140224\t新\\x1B[2J\\u202Eab\\\\c\thttps://e.org/\\x0D\\x07\n");
 }
 
 } // namespace

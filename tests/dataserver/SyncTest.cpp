@@ -3,7 +3,7 @@
 #include "ResultsSource.h"
 #include "TestDataServer.h"
 
-#include "dataserver/LotteryRules.h"
+#include "core/LotteryRules.h"
 #include "dataserver/ResultsNotice.h"
 #include "dataserver/SyncCommand.h"
 

@@ -16,9 +16,11 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 // A clock the test moves by hand; starts at the real time.
 class CTestClock {
@@ -33,6 +35,15 @@ public:
 private:
     std::atomic<std::int64_t> now{static_cast<std::int64_t>(std::time(nullptr))};
 };
+
+// The server's own limits, but no per-uid upload limit: tests post many uploads under one uid.
+inline CDataServiceOptions testServiceOptions()
+{
+    CDataServiceOptions options;
+    options.http.threads = 4;
+    options.uploadsPerUidPerMinute = 0;
+    return options;
+}
 
 enum class StoreKind { sqlite, postgres };
 
@@ -62,20 +73,24 @@ protected:
 
 class CTestDataServer {
 public:
-    explicit CTestDataServer(CDataService::Clock clock = nullptr) : CTestDataServer(StoreKind::sqlite, clock)
+    explicit CTestDataServer(CDataService::Clock clock = nullptr,
+                             CDataServiceOptions options = testServiceOptions())
+        : CTestDataServer(StoreKind::sqlite, clock, nullptr, options)
     {
     }
 
     // A PostgreSQL store when the server binaries are missing is a SQLite one (the case skips).
     // With `other`, the new server is a second instance over the other's database.
-    CTestDataServer(StoreKind kind, CDataService::Clock clock, const CTestDataServer* other = nullptr)
+    CTestDataServer(StoreKind kind, CDataService::Clock clock, const CTestDataServer* other = nullptr,
+                    CDataServiceOptions options = testServiceOptions())
     {
         CLocalHttpServer::ClearProxyVariables();
         if (kind == StoreKind::postgres && !CLocalPostgres::Available())
             kind = StoreKind::sqlite;
-        database = other                         ? other->database
-                   : kind == StoreKind::postgres ? CLocalPostgres::Shared().Uri(CLocalPostgres::Shared().NewDatabase())
-                                                 : folder.File("data.sqlite3");
+        database = other ? other->database
+                   : kind == StoreKind::postgres
+                       ? CLocalPostgres::Shared().Uri(CLocalPostgres::Shared().NewDatabase())
+                       : folder.File("data.sqlite3");
         std::string problem;
         if (kind == StoreKind::postgres)
             store = CPostgresDrawStore::Open(database, CPostgresDrawStore::defaultConnections, &problem);
@@ -85,7 +100,7 @@ public:
             throw std::runtime_error("cannot open the test database: " + problem);
         if (!clock)
             clock = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
-        service = std::make_unique<CDataService>(*store, std::move(clock), "http://127.0.0.1", 16);
+        service = std::make_unique<CDataService>(*store, std::move(clock), "http://127.0.0.1", options);
         service->SetLogging(false);
     }
     ~CTestDataServer() { Stop(); }
@@ -107,6 +122,21 @@ public:
             thread.join();
     }
 
+    // From now on log lines are kept instead of written; Log() gives them so far.
+    void CaptureLog()
+    {
+        service->SetLogSink([this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(logMutex);
+            log.push_back(line);
+        });
+        service->SetLogging(true);
+    }
+    std::vector<std::string> Log()
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        return log;
+    }
+
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
     std::wstring WideBaseUrl() const { return L"http://127.0.0.1:" + std::to_wstring(port); }
     int Port() const { return port; }
@@ -123,4 +153,6 @@ private:
     std::unique_ptr<CDataService> service;
     std::thread thread;
     int port = 0;
+    std::mutex logMutex;
+    std::vector<std::string> log;
 };

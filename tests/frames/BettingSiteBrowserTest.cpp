@@ -3,8 +3,8 @@
 #include "WindowTestSupport.h"
 
 #include "core/Settings.h"
+#include "core/WideText.h"
 #include "frames/PredictionHandOff.h"
-#include "server/TextDecoding.h"
 #include "tests/support/HeadlessChromium.h"
 #include "tests/support/TempFolder.h"
 

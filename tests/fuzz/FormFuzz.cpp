@@ -1,6 +1,6 @@
 // libFuzzer target for the data server's upload form parser: any bytes, no crash, and every
 // accepted form holds only what the store may take.
-#include "dataserver/LotteryRules.h"
+#include "core/LotteryRules.h"
 #include "dataserver/UploadForm.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // libFuzzer target for the data server's reader of a results source's answer: any bytes, no
 // crash, and every draw it takes is one the store may hold.
-#include "dataserver/LotteryRules.h"
+#include "core/LotteryRules.h"
 #include "dataserver/ResultsNotice.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The layout builder, control lookup by name and point, painting and the click rules.
 #include "platform/dui/DirectUI.h"
-#include "platform/win/CWindowHandle.h"
+#include "platform/win/internal/CWindowHandle.h"
 #include "tests/platform/ZipFixture.h"
 
 #include <QCoreApplication>
@@ -119,14 +119,10 @@ TEST_F(Controls, BuilderCreatesTheTreeAndAsksOnlyForUnknownClasses)
         RECT pos;
     };
     const Case cases[] = {
-        {L"root", L"VerticalLayoutUI", {0, 0, 300, 200}},
-        {L"titlelbl", L"LabelUI", {0, 0, 240, 30}},
-        {L"minbtn", L"ButtonUI", {240, 0, 270, 30}},
-        {L"closebtn", L"ButtonUI", {270, 0, 300, 30}},
-        {L"canvas", L"ContainerUI", {0, 30, 300, 160}},
-        {L"okbtn", L"ButtonUI", {0, 160, 125, 200}},
-        {L"offbtn", L"ButtonUI", {125, 160, 250, 200}},
-        {L"opt", L"OptionUI", {250, 160, 300, 200}},
+        {L"root", L"VerticalLayoutUI", {0, 0, 300, 200}}, {L"titlelbl", L"LabelUI", {0, 0, 240, 30}},
+        {L"minbtn", L"ButtonUI", {240, 0, 270, 30}},      {L"closebtn", L"ButtonUI", {270, 0, 300, 30}},
+        {L"canvas", L"ContainerUI", {0, 30, 300, 160}},   {L"okbtn", L"ButtonUI", {0, 160, 125, 200}},
+        {L"offbtn", L"ButtonUI", {125, 160, 250, 200}},   {L"opt", L"OptionUI", {250, 160, 300, 200}},
         {L"hiddentxt", L"TextUI", {0, 0, 0, 0}},
     };
     for (const Case& k : cases) {

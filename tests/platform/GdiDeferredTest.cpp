@@ -2,8 +2,8 @@
 // whole-bitmap fills written only when needed, lines drawn as spans.
 #include "platform/dui/CPaintManagerUI.h"
 #include "platform/dui/CRenderEngine.h"
-#include "platform/win/CWindowHandle.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/internal/CWindowHandle.h"
 #include "tests/platform/WindowTestSupport.h"
 
 #include "tests/platform/GdiTestCanvas.h"

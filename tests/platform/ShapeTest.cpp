@@ -1,7 +1,7 @@
 // Window shapes: a rounded region and a layered window's colour key become the widget's mask.
-#include "platform/win/CWindowHandle.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Module.h"
+#include "platform/win/internal/CWindowHandle.h"
 #include "tests/platform/WindowTestSupport.h"
 
 #include <QWidget>
@@ -22,9 +22,9 @@ TEST(Shapes, RoundedRegionBecomesTheMask)
         bool inside;
     };
     const Case cases[] = {
-        {20, 15, true}, {0, 15, true}, {40, 15, true}, {20, 0, true}, {20, 30, true}, // edge midpoints
-        {0, 0, false},  {40, 0, false}, {0, 30, false}, {40, 30, false},               // corners
-        {5, 0, true},   {0, 5, true},  {41, 15, false}, {20, 31, false}, // right and bottom edges excluded
+        {20, 15, true}, {0, 15, true},  {40, 15, true},  {20, 0, true},   {20, 30, true}, // edge midpoints
+        {0, 0, false},  {40, 0, false}, {0, 30, false},  {40, 30, false},                 // corners
+        {5, 0, true},   {0, 5, true},   {41, 15, false}, {20, 31, false}, // right and bottom edges excluded
     };
     for (const Case& k : cases)
         EXPECT_EQ(mask.contains(QPoint(k.x, k.y)), k.inside) << k.x << "," << k.y;

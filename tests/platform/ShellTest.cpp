@@ -1,6 +1,7 @@
 // Only web addresses reach the browser; the save dialog's answer lands in the caller's buffer.
 #include "platform/win/SaveDialog.h"
 #include "platform/win/Shell.h"
+#include "tests/support/NoticeLinkCases.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -41,6 +42,12 @@ TEST(Shell, OnlyHttpAndHttpsAddressesReachTheOpener)
         if (k.opens) {
             EXPECT_EQ(opened[0], k.url);
         }
+    }
+    // The same links the data server's add-notice takes or refuses.
+    for (const CNoticeLinkCase& k : noticeLinkCases) {
+        const std::string narrow = k.url;
+        const std::wstring url(narrow.begin(), narrow.end());
+        EXPECT_EQ(isOpenableWebAddress(url), k.accepted) << narrow;
     }
     opened.clear();
     ShellExecute(nullptr, L"edit", L"https://example.org/", nullptr, nullptr, SW_SHOWNORMAL);

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 using gditest::CCanvas;
@@ -124,7 +128,8 @@ TEST(Text, LineBreaksStartNewLinesAndCrLfCountsOnce)
     EXPECT_GT(height(L"XX\r\n\r\nXX"), crlf + 5); // an empty line between
     // Word wrap: a long line in a narrow rectangle takes several lines.
     CCanvas c(60, 120);
-    CRenderEngine::DrawText(c.dc, &manager, {0, 0, 60, 120}, L"aa bb cc dd ee ff gg", 0xFFFFFFFF, 0, DT_WORDBREAK);
+    CRenderEngine::DrawText(c.dc, &manager, {0, 0, 60, 120}, L"aa bb cc dd ee ff gg", 0xFFFFFFFF, 0,
+                            DT_WORDBREAK);
     const RECT ink = inkBox(c.dc, 60, 120);
     EXPECT_GT(ink.bottom - ink.top, 2 * one);
 }
@@ -138,10 +143,91 @@ TEST(Text, FrameLiesInsideTheRectangle)
     EXPECT_EQ(GetPixel(c.dc, 7, 2), frame);
     EXPECT_EQ(GetPixel(c.dc, 7, 6), frame);
     EXPECT_EQ(GetPixel(c.dc, 2, 6), frame);
-    EXPECT_EQ(GetPixel(c.dc, 3, 3), 0u);   // hollow
-    EXPECT_EQ(GetPixel(c.dc, 8, 2), 0u);   // right edge excluded
-    EXPECT_EQ(GetPixel(c.dc, 2, 7), 0u);   // bottom edge excluded
+    EXPECT_EQ(GetPixel(c.dc, 3, 3), 0u); // hollow
+    EXPECT_EQ(GetPixel(c.dc, 8, 2), 0u); // right edge excluded
+    EXPECT_EQ(GetPixel(c.dc, 2, 7), 0u); // bottom edge excluded
     EXPECT_EQ(GetPixel(c.dc, 1, 2), 0u);
+}
+
+// The pixels of a text drawn on a grey ground, as one byte string.
+std::vector<COLORREF> pixelsOf(CPaintManagerUI& manager, const RECT& rc, const wchar_t* text, UINT format,
+                               int w, int h)
+{
+    CCanvas c(w, h);
+    gditest::fill(c.dc, {0, 0, w, h}, RGB(40, 44, 52));
+    CRenderEngine::DrawTextW(c.dc, &manager, rc, text, 0xFFC0C0C0, 2, format);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pixels.push_back(GetPixel(c.dc, x, y));
+    return pixels;
+}
+
+// Kept layouts and fresh ones give the same pixels: every alignment, odd and even widths (the
+// centre falls on half pixels), a text wider or taller than its rectangle, trailing spaces,
+// Chinese and digits mixed, and texts the cache leaves to the fresh path (a tab, right-to-left
+// script, a line break in a multi-line format).
+TEST(Text, KeptLayoutsDrawTheSamePixelsAsFreshOnes)
+{
+    struct Case {
+        RECT rc;
+        const wchar_t* text;
+        UINT format;
+    };
+    const Case cases[] = {
+        {{3, 2, 64, 18}, L"2025001", 0x21},
+        {{3, 2, 63, 18}, L"2025001", 0x21},
+        {{0, 0, 80, 16}, L"距开奖 02天 03:04:05", 0x20},
+        {{0, 0, 90, 16}, L"奖池 123,456,789 元", 0x22},
+        {{10, 5, 66, 21}, L"14022 - 07", 0x25},
+        {{10, 5, 67, 20}, L"14022 - 07", 0x25},
+        {{2, 1, 30, 12}, L"WWWWWWWWWWWW", 0x21},
+        {{0, 3, 70, 30}, L"期号 ", 0x22},
+        {{0, 0, 70, 30}, L"中 3+1", DT_SINGLELINE | DT_BOTTOM | DT_RIGHT},
+        {{0, 0, 70, 30}, L"a\tb", 0x21},
+        {{0, 0, 70, 30}, L"\u05e9\u05dc\u05d5\u05dd 1", 0x22},
+        {{0, 0, 70, 30}, L"&01", 0x20},
+        {{0, 0, 70, 30}, L"ab\ncd", DT_WORDBREAK},
+    };
+    CPaintManagerUI manager;
+    manager.AddFont(2, L"WenQuanYi Micro Hei", 12, false);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << k.format << " width " << k.rc.right - k.rc.left);
+        CRenderEngine::SetTextCacheEnabled(false);
+        const std::vector<COLORREF> fresh = pixelsOf(manager, k.rc, k.text, k.format, 96, 32);
+        CRenderEngine::SetTextCacheEnabled(true);
+        EXPECT_EQ(pixelsOf(manager, k.rc, k.text, k.format, 96, 32), fresh) << "first draw";
+        EXPECT_EQ(pixelsOf(manager, k.rc, k.text, k.format, 96, 32), fresh) << "from the kept layout";
+    }
+}
+
+// One text is kept once however often it is drawn; a stream of distinct texts (the countdown
+// changes every second) keeps the cache at its bound; a change of a layout font empties it.
+TEST(Text, KeptLayoutsStayBoundedAndGoWhenAFontChanges)
+{
+    CPaintManagerUI manager;
+    manager.AddFont(2, L"WenQuanYi Micro Hei", 12, false);
+    CRenderEngine::SetTextCacheEnabled(true);
+    EXPECT_EQ(CRenderEngine::TextCacheSize(), 0u) << "the new font dropped what was kept";
+    CCanvas c(120, 20);
+    for (int i = 0; i < 3; ++i)
+        CRenderEngine::DrawTextW(c.dc, &manager, {0, 0, 120, 20}, L"2025001", 0xFFFFFFFF, 2, 0x21);
+    EXPECT_EQ(CRenderEngine::TextCacheSize(), 1u);
+    CRenderEngine::DrawTextW(c.dc, &manager, {0, 0, 120, 20}, L"2025001", 0xFFFFFFFF, 2, 0x22);
+    EXPECT_EQ(CRenderEngine::TextCacheSize(), 2u) << "another format is another entry";
+
+    std::size_t most = 0;
+    for (int second = 0; second < 3000; ++second) {
+        const std::wstring text =
+            L"距开奖 00:" + std::to_wstring(second / 60) + L":" + std::to_wstring(second % 60);
+        CRenderEngine::DrawTextW(c.dc, &manager, {0, 0, 120, 20}, text.c_str(), 0xFFFFFFFF, 2, 0x20);
+        most = std::max(most, CRenderEngine::TextCacheSize());
+    }
+    EXPECT_GT(most, 400u);
+    EXPECT_LE(most, 512u);
+
+    manager.AddFont(3, L"WenQuanYi Micro Hei", 14, true);
+    EXPECT_EQ(CRenderEngine::TextCacheSize(), 0u);
 }
 
 } // namespace

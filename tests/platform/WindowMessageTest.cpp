@@ -1,7 +1,7 @@
 // Qt events become the window's messages with the platform's meanings.
 #include "platform/dui/CWindowWnd.h"
-#include "platform/win/CWindowHandle.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/internal/CWindowHandle.h"
 #include "tests/platform/WindowTestSupport.h"
 
 #include <QGuiApplication>

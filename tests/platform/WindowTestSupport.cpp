@@ -1,6 +1,6 @@
 #include "tests/platform/WindowTestSupport.h"
 
-#include "platform/win/CWindowHandle.h"
+#include "platform/win/internal/CWindowHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,8 @@ void sendMouse(HWND hwnd, QEvent::Type type, QPoint p, Qt::MouseButtons buttons)
 {
     QWidget* widget = win::hostWidget(hwnd);
     ASSERT_NE(widget, nullptr);
-    QMouseEvent event(type, QPointF(p), QPointF(widget->mapToGlobal(p)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QMouseEvent event(type, QPointF(p), QPointF(widget->mapToGlobal(p)), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &event);
 }
 
@@ -103,8 +104,8 @@ void CRecordingWindow::DoubleClick(QPoint p)
 void CRecordingWindow::Move(QPoint p)
 {
     QWidget* widget = win::hostWidget(hwnd);
-    QMouseEvent event(QEvent::MouseMove, QPointF(p), QPointF(widget->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
-                      Qt::NoModifier);
+    QMouseEvent event(QEvent::MouseMove, QPointF(p), QPointF(widget->mapToGlobal(p)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &event);
 }
 

@@ -1,5 +1,6 @@
 #include "server/HttpExchange.h"
 #include "tests/server/TestHttpServer.h"
+#include "tests/support/RefusingPort.h"
 
 #include <gtest/gtest.h>
 
@@ -204,27 +205,6 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"broken UTF-8 falls back to the locale", "text/xml; charset=utf-8", "a\xFF", "C", L""},
         CharsetCase{"the text ends at the first NUL", "text/plain; charset=utf-8", std::string("ab\0cd", 5),
                     "C", L"ab"}));
-
-// A port on which nothing listens: bound, never listening, so a connection is refused at once.
-class CRefusingPort {
-public:
-    CRefusingPort() : fd(socket(AF_INET, SOCK_STREAM, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-    }
-    ~CRefusingPort() { close(fd); }
-    std::wstring Url() const { return L"http://127.0.0.1:" + std::to_wstring(port) + L"/feed"; }
-
-private:
-    int fd;
-    int port = 0;
-};
 
 TEST_F(HttpExchangeTest, ARefusedConnectionGivesNoResponseAndNoText)
 {

@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "server/ServerAddress.h"
 #include "tests/server/TestHttpServer.h"
+#include "tests/support/RefusingPort.h"
 
 #include <gtest/gtest.h>
 
@@ -82,19 +83,44 @@ TEST_F(PredictionUploadTest, TheUploadPostsTheFormToTheServer)
     http.server.Post("/Post/post_exports2", [&](const httplib::Request& req, httplib::Response& res) {
         seen = req;
         ++posts;
-        res.status = 500; // the answer is not looked at
+        res.status = 500;
     });
     http.Start();
     const std::wstring base = http.WideUrl();
     setDataServerBaseUrl(base);
 
-    uploadPredictions(fiveRecords, 20140223);
+    EXPECT_FALSE(uploadPredictions(fiveRecords, 20140223)); // a 500 is no taken upload
 
     EXPECT_EQ(posts, 1);
     EXPECT_EQ(seen.path, "/Post/post_exports2");
     EXPECT_EQ(seen.get_header_value("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(seen.body, predictionUploadBody(fiveRecords, 20140223));
     EXPECT_TRUE(seen.body.starts_with("day=20140223&uid=12345&draw=14022&exports=03,07,12,19,25,31,09|"));
+}
+
+// What the caller learns: taken only on a 2xx answer.
+TEST_F(PredictionUploadTest, TheResultSaysWhetherTheServerTookTheUpload)
+{
+    struct Case {
+        int status;
+        bool taken;
+    };
+    for (const Case c :
+         {Case{200, true}, Case{204, true}, Case{400, false}, Case{404, false}, Case{500, false}}) {
+        CTestHttpServer http;
+        http.server.Post("/Post/post_exports2",
+                         [&](const httplib::Request&, httplib::Response& res) { res.status = c.status; });
+        http.Start();
+        setDataServerBaseUrl(http.WideUrl());
+        EXPECT_EQ(uploadPredictions(fiveRecords, 20140223), c.taken) << c.status;
+    }
+}
+
+TEST_F(PredictionUploadTest, NoServerMeansNotTaken)
+{
+    CRefusingPort nobody;
+    setDataServerBaseUrl(nobody.Url(L""));
+    EXPECT_FALSE(uploadPredictions(fiveRecords, 20140223));
 }
 
 TEST_F(PredictionUploadTest, TwoUploadsMayRunAtOnce)

@@ -1,7 +1,6 @@
-#include "dataserver/LotteryRules.h"
+#include "core/LotteryRules.h"
 
 #include <algorithm>
-#include <ctime>
 
 namespace {
 
@@ -72,16 +71,17 @@ std::int32_t feedIssue(int year, int n)
     return (year % 100) * 1000 + n;
 }
 
-const char* numbersProblem(const std::array<std::int32_t, 6>& reds, std::int32_t blue)
+const char* numbersProblem(const RedNumbers& reds, std::int32_t blue)
 {
+    static_assert(lottery::redMax == 33 && lottery::blueMax == 16, "the reasons name the ranges");
     for (std::int32_t red : reds)
-        if (red < 1 || red > 33)
+        if (red < 1 || red > lottery::redMax)
             return "red number outside 1..33";
-    std::array<std::int32_t, 6> sorted = reds;
+    RedNumbers sorted = reds;
     std::sort(sorted.begin(), sorted.end());
     if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
         return "red numbers repeat";
-    if (blue < 1 || blue > 16)
+    if (blue < 1 || blue > lottery::blueMax)
         return "blue number outside 1..16";
     return nullptr;
 }
@@ -92,8 +92,8 @@ std::int64_t localDrawTime(std::int32_t day)
     local.tm_year = day / 10000 - 1900;
     local.tm_mon = day / 100 % 100 - 1;
     local.tm_mday = day % 100;
-    local.tm_hour = 21;
-    local.tm_min = 30;
+    local.tm_hour = lottery::drawHour;
+    local.tm_min = lottery::drawMinute;
     local.tm_isdst = -1;
     const std::time_t t = std::mktime(&local);
     return t == static_cast<std::time_t>(-1) ? -1 : static_cast<std::int64_t>(t);
@@ -105,5 +105,10 @@ std::int32_t localDayOf(std::int64_t time)
     std::tm local{};
     if (!localtime_r(&t, &local))
         return 0;
-    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+    return dayOfCalendarTime(local);
+}
+
+std::int32_t dayOfCalendarTime(const std::tm& time)
+{
+    return (time.tm_year + 1900) * 10000 + (time.tm_mon + 1) * 100 + time.tm_mday;
 }

@@ -1,0 +1,47 @@
+// The lottery's rules, written once: six distinct reds from 1 to 33, one blue from 1 to 16,
+// draws on Tuesday, Thursday and Sunday at 21:30 local time, issue numbers counting up from
+// yy*1000+1 each year; and calendar days held as yyyymmdd.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+
+namespace lottery {
+inline constexpr int redMax = 33;     // reds run from 1 to 33
+inline constexpr int blueMax = 16;    // the blue from 1 to 16
+inline constexpr int redsPerDraw = 6; // six distinct reds and one blue make a ticket
+inline constexpr int drawHour = 21;   // draws at 21:30 local time
+inline constexpr int drawMinute = 30;
+inline constexpr int historyWindow = 10; // the user's newest predictions shown and checked
+} // namespace lottery
+
+// The six reds of a ticket or a draw.
+using RedNumbers = std::array<std::int32_t, lottery::redsPerDraw>;
+
+// True for a real Gregorian date yyyymmdd with a year from 1900 to 2999.
+bool isRealDay(std::int32_t day);
+
+// Days since 1970-01-01 of a real day, and back.
+std::int64_t dayIndex(std::int32_t day);
+std::int32_t dayFromIndex(std::int64_t index);
+
+// 0 for Sunday up to 6 for Saturday.
+int weekdayOfDay(std::int32_t day);
+// Tuesday, Thursday and Sunday.
+bool isDrawWeekday(int weekday);
+
+// The feed's issue number for the n-th draw of a year: 2024, 78 gives 24078.
+std::int32_t feedIssue(int year, int n);
+
+// Null when the numbers make a valid ticket, else a short reason.
+const char* numbersProblem(const RedNumbers& reds, std::int32_t blue);
+
+// 21:30 local time on `day`, in seconds since 1970; -1 when the local time cannot be formed.
+std::int64_t localDrawTime(std::int32_t day);
+
+// The local day yyyymmdd of a time; 0 when it cannot be converted.
+std::int32_t localDayOf(std::int64_t time);
+
+// The day yyyymmdd of a calendar time.
+std::int32_t dayOfCalendarTime(const std::tm& time);
