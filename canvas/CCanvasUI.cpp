@@ -7,6 +7,7 @@
 #include "core/AppState.h"
 #include "platform/dui/CRenderEngine.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/ScopedGdiObject.h"
 
 #include <string>
 
@@ -88,9 +89,8 @@ void CCanvasUI::BeginBuffer()
     CopyRect(&memRect, &controlRect);
     OffsetRect(&memRect, -controlRect.left, -controlRect.top);
 
-    HBRUSH background = CreateSolidBrush(gdiColour(backColor));
+    const CScopedBrush background(CreateSolidBrush(gdiColour(backColor)));
     FillRect(memDC, &memRect, background);
-    DeleteObject(background);
 }
 
 void CCanvasUI::LayoutPanels()
@@ -113,23 +113,21 @@ void CCanvasUI::EndBuffer()
 
 void CCanvasUI::PaintTrendCells()
 {
-    HBRUSH red = CreateSolidBrush(canvasPalette::redCellBrush);
-    HBRUSH blue = CreateSolidBrush(canvasPalette::blueCellBrush);
+    const CScopedBrush red(CreateSolidBrush(canvasPalette::redCellBrush));
+    const CScopedBrush blue(CreateSolidBrush(canvasPalette::blueCellBrush));
     const auto& draws = AppState.draws;
     for (int k = 0; k < trendChart::rows && static_cast<std::size_t>(k) < draws.size(); ++k) {
         const DrawRecord& draw = draws[k];
-        for (int p = record::drawFirstRed; p < record::drawFirstRed + 6; ++p)
+        for (int p = record::drawFirstRed; p < record::drawFirstRed + lottery::redsPerDraw; ++p)
             fill(memDC, cellFillRect(k, columnOfRed(draw[p])), red);
         fill(memDC, cellFillRect(k, columnOfBlue(draw[record::drawBlue])), blue);
     }
-    DeleteObject(red);
-    DeleteObject(blue);
 }
 
 void CCanvasUI::PaintTrendGrid()
 {
-    HPEN fine = CreatePen(PS_SOLID, 1, canvasPalette::finePen);
-    HPEN strong = CreatePen(PS_SOLID, 1, canvasPalette::strongPen);
+    const CScopedPen fine(CreatePen(PS_SOLID, 1, canvasPalette::finePen));
+    const CScopedPen strong(CreatePen(PS_SOLID, 1, canvasPalette::strongPen));
     HGDIOBJ previous = SelectObject(memDC, fine);
     const int cell = trendChart::cellSize;
     for (int i = 0; i <= trendChart::rows; ++i) {
@@ -143,20 +141,17 @@ void CCanvasUI::PaintTrendGrid()
         line(memDC, cell * j, chartRect.top, cell * j, bottom);
     }
     SelectObject(memDC, previous);
-    DeleteObject(fine);
-    DeleteObject(strong);
 }
 
 void CCanvasUI::PaintCrosshair()
 {
     if (!crosshairShown(mousePos.x, mousePos.y))
         return;
-    HPEN pen = CreatePen(PS_SOLID, 1, canvasPalette::strongPen);
+    const CScopedPen pen(CreatePen(PS_SOLID, 1, canvasPalette::strongPen));
     HGDIOBJ previous = SelectObject(memDC, pen);
     line(memDC, 0, mousePos.y, canvasLayout::chartRect.right, mousePos.y);
     line(memDC, mousePos.x, 0, mousePos.x, canvasLayout::chartRect.bottom);
     SelectObject(memDC, previous);
-    DeleteObject(pen);
     PaintCellTip();
 }
 
@@ -165,10 +160,9 @@ void CCanvasUI::PaintCellTip()
     const auto tip = cellTipAt(AppState.draws, mousePos.x, mousePos.y);
     if (!tip)
         return;
-    HBRUSH white = CreateSolidBrush(canvasPalette::tipBrush);
+    const CScopedBrush white(CreateSolidBrush(canvasPalette::tipBrush));
     fill(memDC, tip->box, white);
     text(memDC, GetManager(), tip->box, tip->text, canvasPalette::tipText, canvasFormat::tip);
-    DeleteObject(white);
 }
 
 void CCanvasUI::PaintDrawHistory()
@@ -180,7 +174,7 @@ void CCanvasUI::PaintDrawHistory()
     text(memDC, manager, countdownRect, FormatPrizePool(AppState.prizePool), canvasPalette::countdownText,
          canvasFormat::prizePool);
 
-    HBRUSH brush = CreateSolidBrush(canvasPalette::headerBrush);
+    const CScopedBrush brush(CreateSolidBrush(canvasPalette::headerBrush));
     header(memDC, manager, panelLine(canvasLayout::drawPanelRect, 1), brush, drawHistoryCaptions(),
            drawColumns);
 
@@ -196,7 +190,6 @@ void CCanvasUI::PaintDrawHistory()
             text(memDC, manager, cellRect(drawColumns[c], lineRect), cells[c], colours[c],
                  canvasFormat::cell);
     }
-    DeleteObject(brush);
 }
 
 void CCanvasUI::PaintPredictionHistory()
@@ -206,7 +199,7 @@ void CCanvasUI::PaintPredictionHistory()
     // One read of the list and its window under the lock; the painting runs without it.
     const std::vector<CHistoryLine> lines = readHistoryWindow();
 
-    HBRUSH brush = CreateSolidBrush(canvasPalette::headerBrush);
+    const CScopedBrush brush(CreateSolidBrush(canvasPalette::headerBrush));
     header(memDC, manager, panelLine(canvasLayout::historyPanelRect, 0), brush, predictionHistoryCaptions(),
            historyColumns);
 
@@ -224,5 +217,4 @@ void CCanvasUI::PaintPredictionHistory()
             text(memDC, manager, cellRect(historyColumns[c], lineRect), cells[c], colours[c],
                  canvasFormat::cell);
     }
-    DeleteObject(brush);
 }

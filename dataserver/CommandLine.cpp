@@ -94,6 +94,7 @@ CCommandLine parseCommandLine(int argc, const char* const* argv)
             line.database = value;
         } else if (optionValue("--public-url", argc, argv, i, value, line.error)) {
             line.publicUrl = value;
+            line.publicUrlGiven = true;
         } else if (optionValue("--threads", argc, argv, i, value, line.error)) {
             if (line.error.empty() && !parseNumber(value, 1, 1024, line.threads))
                 line.error = "--threads needs a number from 1 to 1024";
@@ -153,6 +154,8 @@ Commands:
                                  --check the exit status is 1 when the data is overdue
   migrate SQLITE-FILE            copy a SQLite database into the PostgreSQL database named by
                                  --database; running it again changes nothing
+  publish-backtest FILE.json     publish a report of quorvel-backtest --json at /backtest.html
+                                 (a file that is not a valid report is refused)
 
 Options:
   --listen ADDRESS     address to listen on (default 127.0.0.1)
@@ -182,6 +185,8 @@ Options:
   -h, --help           show this help
 
 The server logs one line per request to standard error and stops on SIGINT or SIGTERM.
+Started by systemd with a listening socket (quorvel-dataserver.socket), it serves on that
+socket and --listen and --port do not apply.
 )";
 }
 

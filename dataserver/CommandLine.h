@@ -10,6 +10,7 @@ struct CCommandLine {
     int port = 8614;
     std::string database;  // empty: the default place
     std::string publicUrl; // empty: http://<listen>:<port>
+    bool publicUrlGiven = false; // --public-url was on the command line
     int threads = 8;
     // Bounds against floods; 0 turns a limit off.
     int maxConnections = 4096;

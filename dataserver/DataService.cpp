@@ -1,7 +1,9 @@
 #include "dataserver/DataService.h"
 
+#include "backtest/ReportJson.h"
 #include "core/AsciiText.h"
 #include "core/LotteryRules.h"
+#include "dataserver/BacktestPage.h"
 #include "dataserver/FeedDocument.h"
 #include "dataserver/MemoryRateLimiter.h"
 #include "dataserver/Pages.h"
@@ -112,6 +114,8 @@ void CDataService::Route(const CHttpRequest& request, CHttpResponse& response)
         response.Set(200, donationPage(), htmlText);
     else if (get && path == "/")
         Status(response);
+    else if (get && path == "/backtest.html")
+        Backtest(response);
     else if (!get && request.method != "POST")
         response.Set(405, "method not allowed\n");
     else
@@ -213,6 +217,15 @@ void CDataService::Status(CHttpResponse& response)
     if (!status)
         return response.Set(500, "database unavailable\n");
     response.Set(200, statusPage(*status, clock()), htmlText);
+}
+
+void CDataService::Backtest(CHttpResponse& response)
+{
+    const std::optional<std::string> json = store.LatestBacktestReport();
+    if (!json)
+        return response.Set(500, "database unavailable\n");
+    // Stored only after it was checked; a report that no longer reads shows as none.
+    response.Set(200, backtestPage(json->empty() ? std::nullopt : reportFromJson(*json)), htmlText);
 }
 
 int CDataService::Bind(const std::string& host, int port)

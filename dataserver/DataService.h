@@ -70,6 +70,7 @@ private:
     void Upload(const CHttpRequest& request, CHttpResponse& response);
     bool Limited(CRateLimiter* limiter, const std::string& key, CHttpResponse& response);
     void Status(CHttpResponse& response);
+    void Backtest(CHttpResponse& response);
 
     CDrawStore& store;
     Clock clock;

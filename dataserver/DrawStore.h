@@ -143,6 +143,11 @@ public:
     // A sync attempt at `time`; a successful one is also the last success.
     virtual bool NoteSync(std::int64_t time, bool succeeded) = 0;
 
+    // Backtest reports (their JSON, already checked): the one published last is shown.
+    virtual bool AddBacktestReport(const std::string& json, std::int64_t publishedAt) = 0;
+    // The JSON of the latest report, empty when none was published; nothing on a storage error.
+    virtual std::optional<std::string> LatestBacktestReport() = 0;
+
     // Everything stored, in one consistent snapshot.
     virtual std::optional<CStoreContent> ReadAll() = 0;
 

@@ -137,9 +137,10 @@ std::vector<std::string_view> splitFields(std::string_view line)
     return fields;
 }
 
-// The prize fields of a text row: jackpot result, pool, and the warnings they call for.
+// The prize fields of a text row: jackpot result, pool, the amounts of prizes 1 to 6, and the
+// warnings they call for.
 const char* checkPrizes(const std::vector<std::string_view>& f, CStoredDraw& draw, std::int64_t& pool,
-                        std::vector<std::string>& warnings)
+                        std::array<std::int64_t, 6>& prizes, std::vector<std::string>& warnings)
 {
     bool anyMoney = false;
     for (std::size_t i = 15; i < 29; ++i) {
@@ -156,11 +157,13 @@ const char* checkPrizes(const std::vector<std::string_view>& f, CStoredDraw& dra
         warnings.push_back("no prize data (all money fields are 0); jackpot stored as unknown");
         return nullptr;
     }
+    for (std::size_t level = 0; level < prizes.size(); ++level)
+        prizes[level] = digitsValue(f[18 + 2 * level]);
     return readJackpot(winners, bonus, draw, warnings);
 }
 
 const char* checkTextRow(const std::vector<std::string_view>& f, CStoredDraw& draw, std::int64_t& pool,
-                         std::vector<std::string>& warnings)
+                         std::array<std::int64_t, 6>& prizes, std::vector<std::string>& warnings)
 {
     if (f.size() != 29)
         return "expected 29 fields";
@@ -180,12 +183,12 @@ const char* checkTextRow(const std::vector<std::string_view>& f, CStoredDraw& dr
     std::sort(ordered.begin(), ordered.end());
     if (reds != ordered)
         return "reds in draw order do not match the sorted reds";
-    return checkPrizes(f, draw, pool, warnings);
+    return checkPrizes(f, draw, pool, prizes, warnings);
 }
 
 // Takes a checked row unless its issue came earlier in the file.
 void takeRow(CHistoryFile& file, std::map<std::int32_t, int>& seen, int line, const CStoredDraw& draw,
-             const std::vector<std::string>& warnings)
+             const std::vector<std::string>& warnings, const std::array<std::int64_t, 6>& prizes = {})
 {
     const auto [it, fresh] = seen.emplace(draw.numbers[record::drawIssue], line);
     if (!fresh) {
@@ -194,7 +197,7 @@ void takeRow(CHistoryFile& file, std::map<std::int32_t, int>& seen, int line, co
     }
     for (const std::string& warning : warnings)
         file.warnings.push_back({line, warning});
-    file.rows.push_back({line, draw});
+    file.rows.push_back({line, draw, prizes});
 }
 
 const std::string* stringMember(const CJsonValue& item, const char* name)
@@ -235,13 +238,14 @@ CHistoryFile readTextHistory(std::string_view text)
             continue; // blank lines carry nothing
         CStoredDraw draw;
         std::int64_t pool = 0;
+        std::array<std::int64_t, 6> prizes{};
         std::vector<std::string> warnings;
-        if (const char* problem = checkTextRow(fields, draw, pool, warnings)) {
+        if (const char* problem = checkTextRow(fields, draw, pool, prizes, warnings)) {
             file.rejected.push_back({line, problem});
             continue;
         }
         const std::size_t before = file.rows.size();
-        takeRow(file, seen, line, draw, warnings);
+        takeRow(file, seen, line, draw, warnings, prizes);
         const std::int32_t day = draw.winner[record::winnerOpenDay];
         if (file.rows.size() > before && draw.source == DrawSource::withPrizes && day >= poolDay) {
             poolDay = day;

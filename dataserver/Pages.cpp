@@ -231,6 +231,7 @@ std::string statusPage(const CStoreStatus& status, std::int64_t now)
     out += "</dd>" + freshnessItems(status, now) + "<dt>奖池</dt><dd>" + std::to_string(status.prizePool) +
            " 元</dd>";
     out += "<dt>已保存的预测</dt><dd>" + std::to_string(status.predictions) + " 注</dd></dl>\n";
+    out += "<p><a href=\"/backtest.html\">预测回测报告：预测号码比随机选号好吗？</a></p>\n";
     out += "<p class=\"note\">导入真实开奖结果：<code>quorvel-dataserver import 文件</code>；"
            "自动同步：<code>quorvel-dataserver sync --source 网址</code>，再以 "
            "<code>quorvel-dataserver serve --sync</code> 运行；"

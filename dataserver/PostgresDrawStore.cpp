@@ -39,6 +39,8 @@ CREATE TABLE notices (
   url TEXT NOT NULL);
 CREATE TABLE settings (name TEXT PRIMARY KEY, value BIGINT NOT NULL);
 CREATE TABLE text_settings (name TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE backtest_reports (
+  id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY, published_at BIGINT NOT NULL, report TEXT NOT NULL);
 )sql",
 };
 
@@ -446,4 +448,24 @@ bool CPostgresDrawStore::NoteSync(std::int64_t time, bool succeeded)
             setSetting(conn, "last_sync_success", time);
         return true;
     });
+}
+
+bool CPostgresDrawStore::AddBacktestReport(const std::string& json, std::int64_t publishedAt)
+{
+    return InWriteTransaction("publish backtest", [&](CPgConnection& conn) {
+        conn.Run("INSERT INTO backtest_reports (published_at, report) VALUES ($1, $2)",
+                 CPgParams().Add(publishedAt).Add(storableText(json)));
+        return true;
+    });
+}
+
+std::optional<std::string> CPostgresDrawStore::LatestBacktestReport()
+{
+    std::string json;
+    const bool ok = InTransaction(nullptr, "read", [&](CPgConnection& conn) {
+        const CPgResult row = conn.Run("SELECT report FROM backtest_reports ORDER BY id DESC LIMIT 1");
+        json = row.Rows() > 0 ? row.Text(0, 0) : "";
+        return true;
+    });
+    return ok ? std::optional<std::string>(std::move(json)) : std::nullopt;
 }

@@ -33,6 +33,8 @@ CREATE TABLE IF NOT EXISTS notices (
   id INTEGER PRIMARY KEY AUTOINCREMENT, build INTEGER NOT NULL, msg TEXT NOT NULL, url TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS text_settings (name TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS backtest_reports (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, published_at INTEGER NOT NULL, report TEXT NOT NULL);
 )sql",
 };
 
@@ -563,4 +565,25 @@ std::optional<CStoreContent> CSqliteDrawStore::ReadAll()
         return true;
     });
     return ok ? std::optional<CStoreContent>(std::move(content)) : std::nullopt;
+}
+
+bool CSqliteDrawStore::AddBacktestReport(const std::string& json, std::int64_t publishedAt)
+{
+    return InWriteTransaction("publish backtest", [&](sqlite3* db) {
+        CSqliteStatement insert(db, "INSERT INTO backtest_reports (published_at, report) VALUES (?, ?)");
+        insert.Bind(publishedAt).Bind(json).Step();
+        return true;
+    });
+}
+
+std::optional<std::string> CSqliteDrawStore::LatestBacktestReport()
+{
+    std::string json;
+    const bool ok = InReadTransaction("read", [&](sqlite3* db) {
+        CSqliteStatement latest(db, "SELECT report FROM backtest_reports ORDER BY id DESC LIMIT 1");
+        if (latest.Step())
+            json = latest.Text(0);
+        return true;
+    });
+    return ok ? std::optional<std::string>(std::move(json)) : std::nullopt;
 }

@@ -37,6 +37,8 @@ public:
     std::optional<std::string> SourceUrl() override;
     bool SetSourceUrl(const std::string& url) override;
     bool NoteSync(std::int64_t time, bool succeeded) override;
+    bool AddBacktestReport(const std::string& json, std::int64_t publishedAt) override;
+    std::optional<std::string> LatestBacktestReport() override;
     std::optional<CStoreContent> ReadAll() override;
 
 private:

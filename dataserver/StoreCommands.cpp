@@ -1,7 +1,7 @@
 #include "dataserver/StoreCommands.h"
 
+#include "backtest/ReportJson.h"
 #include "core/AsciiText.h"
-
 #include "dataserver/FeedDocument.h"
 #include "dataserver/Freshness.h"
 #include "dataserver/HistoryFiles.h"
@@ -9,6 +9,8 @@
 #include "dataserver/SafeText.h"
 
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -161,6 +163,38 @@ int listNotices(CDrawStore& store, std::ostream& out, std::ostream& err)
     return 0;
 }
 
+// A report holds one value per draw for two charts; a few megabytes at most.
+constexpr std::streamoff maxReportBytes = 16 << 20;
+
+// Stores the report as we write it again, so the page reads back exactly what was checked.
+int publishBacktest(CDrawStore& store, const std::vector<std::string>& a, std::ostream& out, std::ostream& err)
+{
+    if (a.size() != 1) {
+        err << "publish-backtest needs the report FILE.json that quorvel-backtest --json wrote\n";
+        return 2;
+    }
+    std::ifstream in(a[0], std::ios::binary | std::ios::ate);
+    if (!in || in.tellg() > maxReportBytes) {
+        err << "publish-backtest: " << a[0] << (in ? " is too large" : " cannot be read") << "; nothing stored\n";
+        return 1;
+    }
+    in.seekg(0);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string problem;
+    const std::optional<CBacktestReport> report = reportFromJson(text, &problem);
+    if (!report) {
+        err << "publish-backtest: " << a[0] << " is not a backtest report (" << problem << "); nothing stored\n";
+        return 1;
+    }
+    if (!store.AddBacktestReport(reportToJson(*report), static_cast<std::int64_t>(std::time(nullptr)))) {
+        err << "publish-backtest: the database refused the report\n";
+        return 1;
+    }
+    out << "backtest of draws " << report->firstIssue << " to " << report->lastIssue
+        << " published; the server shows it at /backtest.html\n";
+    return 0;
+}
+
 std::string freshnessLine(const CFreshness& freshness)
 {
     if (!freshness.real)
@@ -201,7 +235,8 @@ int showStatus(CDrawStore& store, const std::vector<std::string>& a, std::int64_
 bool isStoreCommand(const std::string& command)
 {
     for (const char* name :
-         {"import", "add-draw", "set-pool", "add-notice", "remove-notice", "list-notices", "status"})
+         {"import", "add-draw", "set-pool", "add-notice", "remove-notice", "list-notices", "status",
+          "publish-backtest"})
         if (command == name)
             return true;
     return false;
@@ -241,6 +276,8 @@ int runStoreCommand(CDrawStore& store, const std::string& command, const std::ve
         return addNotice(store, arguments, out, err);
     if (command == "remove-notice")
         return removeNotice(store, arguments, out, err);
+    if (command == "publish-backtest")
+        return publishBacktest(store, arguments, out, err);
     if (command == "status")
         return showStatus(store, arguments, now, out, err);
     if (!arguments.empty()) {

@@ -1,5 +1,5 @@
 // The operator's commands that keep the data current: import, add-draw, set-pool, add-notice,
-// remove-notice, list-notices, status.
+// remove-notice, list-notices, status, publish-backtest.
 #pragma once
 
 #include "dataserver/DrawStore.h"

@@ -4,6 +4,8 @@
 #include "dataserver/DataService.h"
 #include "dataserver/DatabaseAddress.h"
 #include "dataserver/Migration.h"
+#include "dataserver/SocketActivation.h"
+#include "dataserver/SqliteDrawStore.h"
 #include "dataserver/StoreCommands.h"
 #include "dataserver/StoreOpening.h"
 #include "dataserver/SyncCommand.h"
@@ -46,8 +48,8 @@ int connectionLimit(int wanted)
     if (wanted > 0 && wanted <= room)
         return wanted;
     const int limit = static_cast<int>(std::max(16L, std::min(room, 1000000L)));
-    std::fprintf(stderr, "quorvel-dataserver: at most %d connections (the limit of open files is %ld)\n", limit,
-                 static_cast<long>(files.rlim_cur));
+    std::fprintf(stderr, "quorvel-dataserver: at most %d connections (the limit of open files is %ld)\n",
+                 limit, static_cast<long>(files.rlim_cur));
     return limit;
 }
 
@@ -79,6 +81,23 @@ void logLine(const std::string& text)
     std::fprintf(stderr, "%s %s\n", stamp, text.c_str());
 }
 
+// The socket systemd handed over when it started the server on demand, else one of its own
+// as the command line says: its port, or -1 after saying why not.
+int openSocket(CDataService& service, const CCommandLine& line, const CActivatedSocket& activated)
+{
+    if (activated.fd >= 0) {
+        const int port = service.Adopt(activated.fd);
+        if (port < 0)
+            std::fprintf(stderr, "quorvel-dataserver: cannot serve on the socket handed over\n");
+        return port;
+    }
+    const int port = service.Bind(line.listen, line.port);
+    if (port < 0)
+        std::fprintf(stderr, "quorvel-dataserver: cannot listen on %s port %d\n", line.listen.c_str(),
+                     line.port);
+    return port;
+}
+
 int serve(CDrawStore& store, const CCommandLine& line)
 {
     bool sync = false;
@@ -93,18 +112,27 @@ int serve(CDrawStore& store, const CCommandLine& line)
                              "--source URL once first\n");
         return 2;
     }
-    CDataService service(store, wallClock, line.publicUrl, serviceOptions(line));
-    const int port = service.Bind(line.listen, line.port);
-    if (port < 0) {
-        std::fprintf(stderr, "quorvel-dataserver: cannot listen on %s port %d\n", line.listen.c_str(),
-                     line.port);
+    const CActivatedSocket activated = activatedSocket();
+    if (!activated.problem.empty()) {
+        std::fprintf(stderr, "quorvel-dataserver: %s\n", activated.problem.c_str());
         return 1;
     }
+    // Clients reach an activated server at the socket's address, unless told otherwise.
+    const std::string publicUrl =
+        activated.fd >= 0 && !line.publicUrlGiven ? socketBaseUrl(activated.fd) : line.publicUrl;
+    CDataService service(store, wallClock, publicUrl, serviceOptions(line));
+    const int port = openSocket(service, line, activated);
+    if (port < 0)
+        return 1;
     if (!service.PrepareStore()) {
         std::fprintf(stderr, "quorvel-dataserver: the database cannot be read\n");
         return 1;
     }
-    std::fprintf(stderr, "quorvel-dataserver: listening on %s port %d\n", line.listen.c_str(), port);
+    if (activated.fd >= 0)
+        std::fprintf(stderr, "quorvel-dataserver: serving on the socket handed over (%s)\n",
+                     publicUrl.c_str());
+    else
+        std::fprintf(stderr, "quorvel-dataserver: listening on %s port %d\n", line.listen.c_str(), port);
     const std::unique_ptr<CSyncGuard> guard = makeSyncGuard(store);
     CSyncScheduler scheduler(store, *guard, wallClock, logLine);
     if (sync)

@@ -22,7 +22,7 @@ set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME quorvel)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "fonts-wqy-microhei, qt6-qpa-plugins")
 # The program's default data server is the local one.
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "quorvel-dataserver")
-set(CPACK_COMPONENT_PROGRAM_DESCRIPTION
+string(CONCAT CPACK_COMPONENT_PROGRAM_DESCRIPTION
     "trend chart and predictions for the 6+1 number lottery\n"
     "Quorvel fetches the latest draws of the 6+1 number lottery from its data\n"
     "server and shows a trend chart of the 60 newest draws, the latest draws\n"
@@ -31,7 +31,7 @@ set(CPACK_COMPONENT_PROGRAM_DESCRIPTION
     "neural network on the recent draws and adds five predictions.")
 
 set(CPACK_DEBIAN_DATASERVER_PACKAGE_NAME quorvel-dataserver)
-set(CPACK_COMPONENT_DATASERVER_DESCRIPTION
+string(CONCAT CPACK_COMPONENT_DATASERVER_DESCRIPTION
     "data server of the Quorvel lottery program\n"
     "A small HTTP server over SQLite that serves the draw feed to the Quorvel\n"
     "program, stores its uploaded predictions and serves a local order\n"

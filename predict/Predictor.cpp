@@ -3,9 +3,20 @@
 #include "predict/LibraryRandom.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 
 namespace {
+
+struct NetworkDeleter {
+    void operator()(fann* ann) const { fann_destroy(ann); }
+};
+struct TrainingDataDeleter {
+    void operator()(fann_train_data* data) const { fann_destroy_train(data); }
+};
+using NetworkHolder = std::unique_ptr<fann, NetworkDeleter>;
+using TrainingDataHolder = std::unique_ptr<fann_train_data, TrainingDataDeleter>;
 
 constexpr unsigned int layerCount = 3;
 constexpr fann_type steepness = 1.0f;
@@ -37,11 +48,15 @@ void applySettings(fann* ann)
     fann_set_training_algorithm(ann, FANN_TRAIN_RPROP);
 }
 
-// The pass up to its initial weights; the caller holds the library's random state.
-void prepare(fann* ann, fann_train_data* data, const std::vector<DrawRecord>& draws)
+// The pass up to its initial weights; the caller holds the library's random state. A seed
+// replaces the creation's reseed, so the weights depend on it alone.
+void prepare(fann* ann, fann_train_data* data, const std::vector<DrawRecord>& draws,
+             std::optional<unsigned int> seed)
 {
     fillTrainingPairs(*data, draws);
     applySettings(ann);
+    if (seed)
+        std::srand(*seed);
     fann_init_weights(ann, data);
 }
 
@@ -85,7 +100,8 @@ void fillTrainingPairs(fann_train_data& data, const std::vector<DrawRecord>& dra
     }
 }
 
-std::optional<DrawScores> scoreNextDraw(const std::vector<DrawRecord>& draws, CPassStats* stats)
+std::optional<DrawScores> scoreNextDraw(const std::vector<DrawRecord>& draws, CPassStats* stats,
+                                        std::optional<unsigned int> seed)
 {
     if (draws.size() < predictor::drawsPerPass)
         return std::nullopt;
@@ -93,20 +109,17 @@ std::optional<DrawScores> scoreNextDraw(const std::vector<DrawRecord>& draws, CP
 
     // From the creation's reseed to the last initial weight, rand() belongs to this pass.
     std::unique_lock<std::mutex> randomState = lockLibraryRandom();
-    fann* ann = fann_create_standard(layerCount, predictor::patternSize, predictor::patternSize,
-                                     predictor::patternSize);
+    // Declared in this order, the training set goes before the network, as the library's
+    // examples free them.
+    const NetworkHolder ann(fann_create_standard(layerCount, predictor::patternSize, predictor::patternSize,
+                                                 predictor::patternSize));
     if (!ann)
         return std::nullopt;
-    fann_train_data* data =
-        fann_create_train(predictor::pairCount, predictor::patternSize, predictor::patternSize);
-    if (!data) {
-        fann_destroy(ann);
+    const TrainingDataHolder data(
+        fann_create_train(predictor::pairCount, predictor::patternSize, predictor::patternSize));
+    if (!data)
         return std::nullopt;
-    }
-    prepare(ann, data, draws);
+    prepare(ann.get(), data.get(), draws, seed);
     randomState.unlock();
-    const DrawScores scores = trainAndRun(ann, data, draws, stats);
-    fann_destroy_train(data);
-    fann_destroy(ann);
-    return scores;
+    return trainAndRun(ann.get(), data.get(), draws, stats);
 }

@@ -44,5 +44,8 @@ void fillTrainingPairs(fann_train_data& data, const std::vector<DrawRecord>& dra
 
 // One full pass over the 37 newest of `draws` (newest first). Gives no scores, and creates
 // nothing, when fewer than 37 draws are given; gives no scores when the library cannot create
-// the network or the training set. Writes nothing shared; may take long (training).
-std::optional<DrawScores> scoreNextDraw(const std::vector<DrawRecord>& draws, CPassStats* stats = nullptr);
+// the network or the training set. Writes nothing shared; may take long (training). With a
+// `seed` the initial weights are drawn from the C random generator seeded with it, so the same
+// draws and seed give the same scores, also with other passes running beside it.
+std::optional<DrawScores> scoreNextDraw(const std::vector<DrawRecord>& draws, CPassStats* stats = nullptr,
+                                        std::optional<unsigned int> seed = std::nullopt);

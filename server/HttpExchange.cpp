@@ -61,15 +61,12 @@ struct HttpExchange::Impl {
     long status = 0;
 };
 
-HttpExchange::HttpExchange(std::wstring url) : impl(new Impl)
+HttpExchange::HttpExchange(std::wstring url) : impl(std::make_unique<Impl>())
 {
     impl->url = utf8FromWide(url);
 }
 
-HttpExchange::~HttpExchange()
-{
-    delete impl;
-}
+HttpExchange::~HttpExchange() = default; // here, where Impl is complete
 
 void HttpExchange::SetExtraHeaders(const std::wstring& headers)
 {

@@ -15,6 +15,7 @@
 #include "platform/dui/CRenderEngine.h"
 #include "platform/win/Gdi.h"
 #include "tests/canvas/CanvasSampleState.h"
+#include "tests/support/FreshAppState.h"
 
 #include <QFont>
 #include <QImage>
@@ -267,7 +268,7 @@ BENCHMARK(BM_LinesOfOnePaint)->Unit(benchmark::kMicrosecond)->Repetitions(7)->Re
 // A paint of an empty state with the mouse away: the fixed cost of buffer, grid and headers.
 void BM_EmptyPaint(benchmark::State& state)
 {
-    AppState = CAppState{};
+    resetAppState();
     AppState.mouseX = -100;
     paintRepeatedly(state);
 }

@@ -89,8 +89,8 @@ CRun startOnce(bool withFeed)
         emptyThread = std::thread([&] { emptyServer.listen_after_bind(); });
     }
     const auto started = Clock::now();
-    frames_test::CChildProcess program({QUORVEL_BIN_DIR "/quorvel-e2e-harness", url},
-                                       {x.Environment(), "QT_QPA_PLATFORM=xcb"}, QUORVEL_BIN_DIR);
+    CChildProcess program({QUORVEL_BIN_DIR "/quorvel-e2e-harness", url},
+                          {x.Environment(), "QT_QPA_PLATFORM=xcb"}, QUORVEL_BIN_DIR);
     CRun run;
     std::optional<e2e::CGeometry> window;
     while (Clock::now() - started < 60s && !window) {
@@ -181,8 +181,8 @@ CClickRun clickOnce()
     }
     x.MoveMouse(2, 2);
     e2e::CFeedServer feed(100, false);
-    frames_test::CChildProcess program({QUORVEL_BIN_DIR "/quorvel-e2e-harness", feed.BaseUrl()},
-                                       {x.Environment(), "QT_QPA_PLATFORM=xcb"}, QUORVEL_BIN_DIR);
+    CChildProcess program({QUORVEL_BIN_DIR "/quorvel-e2e-harness", feed.BaseUrl()},
+                          {x.Environment(), "QT_QPA_PLATFORM=xcb"}, QUORVEL_BIN_DIR);
     const auto started = Clock::now();
     std::optional<e2e::CGeometry> window;
     while (Clock::now() - started < 60s && !window) {

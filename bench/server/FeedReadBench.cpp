@@ -3,6 +3,7 @@
 // there, else made up) and 200 predictions.
 #include "core/AppState.h"
 #include "server/FeedReader.h"
+#include "tests/support/FreshAppState.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -148,7 +149,7 @@ void BM_ReadDataFeed(benchmark::State& state)
     const std::wstring& feed = theFeed();
     for (auto _ : state) {
         state.PauseTiming();
-        AppState = CAppState{};
+        resetAppState();
         state.ResumeTiming();
         readDataFeed(feed);
         benchmark::DoNotOptimize(AppState.draws.data());

@@ -1,6 +1,7 @@
 #include "platform/win/Application.h"
 
 #include <QApplication>
+#include <QIcon>
 
 void ensureApplication()
 {
@@ -13,6 +14,13 @@ void ensureApplication()
     }
     // Windows end when the program destroys them, and loops end on the quit message only.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    // Every window names the program's desktop entry, so task lists show its name and icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral(QUORVEL_APP_ID));
+    static const bool named = [] {
+        // Every window names the program's desktop entry, so task lists show its name and icon,
+        // and carries the installed icon (none in a build folder) for window managers that
+        // show a window's own icon.
+        QGuiApplication::setDesktopFileName(QStringLiteral(QUORVEL_APP_ID));
+        QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(QUORVEL_APP_ID)));
+        return true;
+    }();
+    (void)named;
 }

@@ -6,6 +6,7 @@
 #include "core/AppState.h"
 #include "platform/dui/CPaintManagerUI.h"
 #include "platform/win/Gdi.h"
+#include "tests/support/FreshAppState.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +40,10 @@ inline constexpr CRgb black{0, 0, 0};     // a fresh bitmap
 
 class CCanvasPaint : public ::testing::Test {
 protected:
+    CFreshAppState fresh;
+
     void SetUp() override
     {
-        AppState = CAppState{};
         AppState.mouseX = -100; // off the control unless a test moves it
         AppState.mouseY = -100;
         for (int id = 0; id <= 2; ++id)
@@ -54,8 +56,7 @@ protected:
 
     void TearDown() override
     {
-        ReleaseTarget();
-        AppState = CAppState{};
+        ReleaseTarget(); // then `fresh` resets the state
     }
 
     // The control's rectangle in the window, and the size of the window's back buffer.

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "server/FeedReader.h"
+#include "tests/support/FreshAppState.h"
 #include "tests/support/LocalTimeZone.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,7 @@ TEST(Countdown, FindsTheDrawDayByTheCalendarAcrossDaylightSaving)
 
 TEST(Countdown, UpdateKeepsTheTextWhenTheClockCannotBeConverted)
 {
+    const CFreshAppState fresh;
     CLocalTimeZone zone("Asia/Shanghai");
     AppState.countdownText = L"before";
     AppState.serverTime = -1;
@@ -77,7 +79,6 @@ TEST(Countdown, UpdateKeepsTheTextWhenTheClockCannotBeConverted)
     AppState.serverTime = CLocalTimeZone::At(2014, 7, 15, 20, 0, 0);
     UpdateCountdown();
     EXPECT_EQ(AppState.countdownText, L"距离开奖时间：0天1小时30分钟0秒");
-    AppState = CAppState{};
 }
 
 TEST(PrizePool, ShowsTenThousandsAndHundredMillions)
@@ -104,11 +105,11 @@ TEST(PrizePool, ShowsTenThousandsAndHundredMillions)
 
 TEST(PrizePool, AFeedPoolBeyondThirtyTwoBitsIsShownWhole)
 {
+    const CFreshAppState fresh;
     // The pool after 2024-07-09, as the data server writes it.
     readDataFeed(L"<xml><lottodata><pool>2329005428</pool></lottodata></xml>");
     EXPECT_EQ(AppState.prizePool, 2329005428);
     EXPECT_EQ(FormatPrizePool(AppState.prizePool), L"奖池: 23亿2900万元");
-    AppState = CAppState{};
 }
 
 TEST(DrawTable, FormatsTheCellsOfOneLine)

@@ -1,6 +1,7 @@
 #include "canvas/PredictionHistoryText.h"
 
 #include "core/AppState.h"
+#include "tests/support/FreshAppState.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,9 @@ TEST(CountHits, UnknownDrawGivesMinusOne)
 
 TEST(CountHits, TakesTheNewestDrawOfTheIssueAndReadsAppState)
 {
+    const CFreshAppState fresh;
     AppState.draws = {{14082, 2, 5, 11, 1, 3, 4, 9}, {14082, 2, 5, 11, 17, 23, 31, 9}};
     EXPECT_EQ(CountHits(prediction(14082, {2, 5, 11, 17, 23, 31}, 9)), 31);
-    AppState = CAppState{};
 }
 
 TEST(PredictionLine, FormatsPositionIssueAndNumbers)
@@ -87,6 +88,7 @@ TEST(HistoryWindow, ClampsAWindowThatBreaksItsInvariant)
 
 TEST(HistoryWindow, ReadsTheWindowNewestFirst)
 {
+    const CFreshAppState fresh;
     for (int i = 0; i < 25; ++i)
         AppState.predictions.push_back(prediction(14000 + i, {1, 2, 3, 4, 5, 6}, 7));
     AppState.historyFirst = 15;
@@ -101,7 +103,6 @@ TEST(HistoryWindow, ReadsTheWindowNewestFirst)
 
     AppState.historyFirst = AppState.historyEnd = 0;
     EXPECT_TRUE(readHistoryWindow().empty());
-    AppState = CAppState{};
 }
 
 TEST(HistoryWindow, CaptionsInColumnOrder)

@@ -2,7 +2,7 @@
 // status --check answers by its exit status, and serve --sync follows the stored source.
 #include "ResultsSource.h"
 
-#include "tests/frames/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/support/TempFolder.h"
 
@@ -40,7 +40,7 @@ TEST(DataServerProgram, SyncStoresTheSourceAndServeSyncFollowsIt)
     EXPECT_NE(out.find("[exit 1]"), std::string::npos) << out;
 
     const int asked = source.Requests();
-    frames_test::CChildProcess serve({program, "--database", database, "--port", "0", "serve", "--sync"});
+    CChildProcess serve({program, "--database", database, "--port", "0", "serve", "--sync"});
     ASSERT_TRUE(serve.Started());
     ASSERT_TRUE(serve.WaitForError("sync: 1 page", std::chrono::seconds(60))) << serve.ErrorText();
     EXPECT_GT(source.Requests(), asked); // the catch-up at start-up

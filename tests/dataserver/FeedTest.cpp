@@ -5,6 +5,7 @@
 #include "core/LotteryRules.h"
 #include "server/FeedReader.h"
 #include "server/ServerAddress.h"
+#include "tests/support/FreshAppState.h"
 #include "tests/support/LocalTimeZone.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,6 @@ protected:
         CBothStores::SetUp();
         if (IsSkipped())
             return;
-        AppState = CAppState{};
         clock.Set(CLocalTimeZone::At(2024, 9, 1, 12));
         ASSERT_TRUE(server.Store().MergeDraws(draws2024(), std::nullopt));
         ASSERT_TRUE(server.Store().SetPrizePool(123456789));
@@ -69,8 +69,7 @@ protected:
         server.Start();
         setDataServerBaseUrl(server.WideBaseUrl());
     }
-    void TearDown() override { AppState = CAppState{}; }
-
+    CFreshAppState fresh;
     CLocalTimeZone zone{"Asia/Shanghai"};
     CTestClock clock;
     CTestDataServer server{GetParam(), clock.Function()};
@@ -112,7 +111,7 @@ TEST_P(DataServerFeed, ProgramGetsOnlyItsOwnPredictionsOldestFirst)
     EXPECT_EQ(AppState.predictions, expected);
     EXPECT_EQ(AppState.historyEnd, 4);
 
-    AppState = CAppState{};
+    resetAppState();
     uid = 779; // stored nothing
     readDataFeed(fetchDataFeed());
     EXPECT_TRUE(AppState.predictions.empty());

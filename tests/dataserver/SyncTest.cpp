@@ -8,8 +8,10 @@
 #include "dataserver/SyncCommand.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <ctime>
+#include <fstream>
 #include <future>
 #include <set>
 #include <sstream>
@@ -177,6 +179,32 @@ TEST(ResultsSync, TheFirstSyncFillsOneFeedAndEndsTheSampleHistory)
     EXPECT_FALSE(status->sample);
     EXPECT_EQ(status->draws, 120);
     EXPECT_EQ(status->newestIssue, 24150);
+}
+
+// The whole published history through the sync: only the four draws dated off the schedule (a
+// known flaw of the file) are refused, everything else lands as the file has it.
+TEST(ResultsSync, ABackfillOfTheRealHistoryRefusesOnlyItsOffScheduleDates)
+{
+    std::ifstream in(QUORVEL_SHARED_DATA_DIR "/ssq-history-2003-2026.json");
+    if (!in)
+        GTEST_SKIP() << "the shared draw history files are not here";
+    const nlohmann::json history = nlohmann::json::parse(in);
+    std::vector<std::string> draws;
+    for (const nlohmann::json& d : history.at("draws"))
+        draws.push_back(noticeDraw(d.at("code"), d.at("date"), d.at("red"), d.at("blue"), "", "[]"));
+    CResultsSource source;
+    source.SetDraws(draws);
+    CTestDataServer server;
+    const CRun run = sync(server.Store(), {"--source", source.Url(), "--count", "100", "--since", "2003001"});
+    EXPECT_EQ(run.status, 3);
+    std::set<std::string> refused;
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("sync: refused: ", 0) == 0) // "sync: refused: page P, draw N: CODE: why"
+            refused.insert(line.substr(line.find(": ", line.find("draw ")) + 2, 7));
+    EXPECT_EQ(refused, (std::set<std::string>{"2004113", "2004114", "2005017", "2006084"})) << run.err;
+    EXPECT_EQ(server.Store().Status()->draws, static_cast<std::int64_t>(draws.size()) - 4);
+    EXPECT_EQ(source.Requests(), static_cast<int>(draws.size() + 99) / 100);
 }
 
 TEST(ResultsSync, PlaceholdersInTheSourceTakeThePaging)

@@ -5,6 +5,7 @@
 #include "dataserver/UploadForm.h"
 #include "server/PredictionUpload.h"
 #include "server/ServerAddress.h"
+#include "tests/support/FreshAppState.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -37,11 +38,10 @@ protected:
         CBothStores::SetUp();
         if (IsSkipped())
             return;
-        AppState = CAppState{};
         server.Start();
         setDataServerBaseUrl(server.WideBaseUrl());
     }
-    void TearDown() override { AppState = CAppState{}; }
+    CFreshAppState fresh;
 
     int Post(const std::string& body, const char* type = "application/x-www-form-urlencoded")
     {

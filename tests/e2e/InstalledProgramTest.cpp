@@ -18,7 +18,6 @@
 namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
-using frames_test::CChildProcess;
 namespace fs = std::filesystem;
 
 const std::string kAppId = QUORVEL_APP_ID;
@@ -210,9 +209,12 @@ TEST_F(InstalledProgram, RunsFromThePrefixAndShowsTheInstalledServersDraws)
         code=$?
         kill $server; wait $server
         exit $code)";
+    // Desktops look for icons in $XDG_DATA_DIRS/icons: the prefix's share folder first.
+    std::vector<std::string> environment = programEnvironment(x);
+    environment.push_back("XDG_DATA_DIRS=" + (prefix / "share").string() + ":/usr/share");
     CChildProcess run({"/usr/bin/unshare", "--user", "--map-root-user", "--net", "/bin/bash", "-c", script,
                        "bash", prefix.string(), folder->File(""), address->first, address->second},
-                      programEnvironment(x));
+                      environment);
 
     const auto id = waitFor([&x] { return x.FindWindow("Quorvel 14"); }, 90s);
     ASSERT_TRUE(id) << "the installed program showed no main window on the display: " << run.ErrorText();
@@ -229,9 +231,11 @@ TEST_F(InstalledProgram, RunsFromThePrefixAndShowsTheInstalledServersDraws)
     EXPECT_NE(run.ErrorText().find("list_data14"), std::string::npos)
         << "the feed came from the installed server";
 
-    // The task list matches windows to the desktop entry by their class.
+    // The task list matches windows to the desktop entry by their class, and finds the
+    // installed icon on the window itself.
     EXPECT_NE(x.Property(*id, "WM_CLASS").find("\"quorvel\""), std::string::npos)
         << x.Property(*id, "WM_CLASS");
+    EXPECT_NE(x.Property(*id, "_NET_WM_ICON"), "") << "no icon on the window";
 
     x.Click(window->x + kCloseX, window->y + kCloseY);
     const auto code = run.WaitForExit(30s);

@@ -17,7 +17,6 @@
 namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
-using frames_test::CChildProcess;
 
 const std::string kProgram = QUORVEL_BIN_DIR "/quorvel";
 

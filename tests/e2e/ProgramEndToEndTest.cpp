@@ -9,12 +9,10 @@
 #include "canvas/TrendChartGeometry.h"
 #include "core/AppState.h"
 #include "core/InstallationId.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/LocalHttpServer.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -24,7 +22,6 @@
 
 namespace {
 using namespace std::chrono_literals;
-using frames_test::CChildProcess;
 using namespace e2e;
 
 constexpr int kHelpX = 282, kHelpY = 497;          // the help button
@@ -41,23 +38,6 @@ int redTextPixels(const e2e::CShot& shot, int left, int top, int right, int bott
         }
     }
     return count;
-}
-
-// A port nobody listens on: bound to find a free one, then closed again.
-int freeClosedPort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    close(s);
-    return port;
 }
 
 class ProgramEndToEnd : public ::testing::Test {
@@ -184,6 +164,32 @@ TEST_F(ProgramEndToEnd, UnreachableServerOpensAnEmptyWindowThatClosesCleanly)
     const auto code = program->WaitForExit(30s);
     ASSERT_TRUE(code) << "the close button did not end the program";
     EXPECT_EQ(*code, 0);
+}
+
+// The close button while the five passes train: the program ends at once with exit code 0, no
+// sanitizer report and no upload; the passes' threads go with the process.
+TEST_F(ProgramEndToEnd, CloseWhileThePassesTrainEndsAtOnce)
+{
+    CFeedServer feed;
+    feed.Release();
+    auto program = StartProgram(feed.BaseUrl());
+    const e2e::CGeometry window = MainWindow();
+    ASSERT_GT(window.width, 0) << program->ErrorText();
+    std::this_thread::sleep_for(1500ms);
+    x->Click(window.x + kPredictX, window.y + kPredictY);
+    std::this_thread::sleep_for(100ms);
+    const bool stillTraining = feed.UploadCount() == 0;
+    const auto closing = std::chrono::steady_clock::now();
+    x->Click(window.x + kCloseX, window.y + kCloseY);
+    const auto code = program->WaitForExit(30s);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count();
+    std::printf("closed during the passes: the process ended %.2f s after the click\n", seconds);
+    ASSERT_TRUE(code) << "the close button did not end the program";
+    EXPECT_EQ(*code, 0) << program->ErrorText();
+    EXPECT_EQ(program->ErrorText().find("Sanitizer"), std::string::npos) << program->ErrorText();
+    if (stillTraining) {
+        EXPECT_EQ(feed.UploadCount(), 0u) << "the request ended with the process";
+    }
 }
 
 // The help window is a dialog transient for the main window, so the window manager keeps it above;

@@ -38,7 +38,7 @@ CXDisplay::CXDisplay()
             std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
             continue;
         }
-        server = std::make_unique<frames_test::CChildProcess>(std::vector<std::string>{
+        server = std::make_unique<CChildProcess>(std::vector<std::string>{
             "/usr/bin/Xvfb", ":" + std::to_string(n), "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
         const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
         for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i) {

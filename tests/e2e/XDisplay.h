@@ -2,7 +2,7 @@
 // geometry and properties, screenshots, mouse clicks and keys.
 #pragma once
 
-#include "tests/frames/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <memory>
 #include <optional>
@@ -61,7 +61,7 @@ private:
     std::string Run(const std::string& command) const;
 
     int display = -1;
-    std::unique_ptr<frames_test::CChildProcess> server;
+    std::unique_ptr<CChildProcess> server;
 };
 
 // Whether the tools the test drives are installed.

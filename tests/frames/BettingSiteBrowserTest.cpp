@@ -1,6 +1,6 @@
 // The address the hand-off builds, opened in a real browser against the stand-in data server.
-#include "ChildProcess.h"
 #include "WindowTestSupport.h"
+#include "tests/support/ChildProcess.h"
 
 #include "core/Settings.h"
 #include "core/WideText.h"

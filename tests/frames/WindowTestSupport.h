@@ -4,6 +4,7 @@
 
 #include "core/AppState.h"
 #include "platform/dui/DirectUI.h"
+#include "tests/support/FreshAppState.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,6 @@ inline std::wstring programResources()
 inline std::wstring testLayouts(const wchar_t* kind)
 {
     return std::wstring(L"" QUORVEL_FRAMES_LAYOUTS_DIR) + L"/layouts-" + kind + L".zip";
-}
-
-inline void resetAppState()
-{
-    auto lock = lockPredictionList();
-    AppState = CAppState{};
 }
 
 inline PredictionRecord prediction(int draw, int first)

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes, read as UTF-8 with bad sequences skipped, to the feed reader.
 #include "core/AppState.h"
 #include "server/FeedReader.h"
+#include "tests/support/FreshAppState.h"
 
 #include <pugixml.hpp>
 
@@ -10,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    AppState = CAppState{};
+    resetAppState();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     readDataFeed(pugi::as_wide(bytes));
     // The invariants the panels rely on hold whatever the feed said.

@@ -1,6 +1,7 @@
 #include "predict/PredictionRecords.h"
 
 #include "core/AppState.h"
+#include "tests/support/FreshAppState.h"
 #include "tests/support/LocalTimeZone.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,7 @@ namespace {
 
 class PredictionRecords : public ::testing::Test {
 protected:
-    void SetUp() override { AppState = CAppState{}; }
-    void TearDown() override { AppState = CAppState{}; }
+    CFreshAppState fresh;
 };
 
 PredictionRecord numbered(std::int32_t n)
@@ -37,7 +37,7 @@ TEST_F(PredictionRecords, AppendMovesTheHistoryWindow)
 {
     for (const CWindowCase& c : windowCases) {
         SCOPED_TRACE(testing::Message() << "[" << c.first << ", " << c.end << ") over " << c.count);
-        AppState = CAppState{};
+        resetAppState();
         for (std::int32_t i = 0; i < c.count; ++i)
             AppState.predictions.push_back(numbered(i));
         AppState.historyFirst = c.first;

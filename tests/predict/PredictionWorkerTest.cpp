@@ -6,6 +6,7 @@
 #include "core/AppState.h"
 #include "predict/PredictionRecords.h"
 #include "server/ServerAddress.h"
+#include "tests/support/FreshAppState.h"
 
 #include <gtest/gtest.h>
 
@@ -187,7 +188,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(eventually([] { return liveWorkerCount() == 0; }));
-        AppState = CAppState{};
+        resetAppState();
         AppState.draws = generatedDrawHistory(predictor::drawsPerPass, 77);
         AppState.nextDraw = nextDraw;
         uid = -12345;
@@ -206,7 +207,7 @@ protected:
         setPassScorer(nullptr);
         setRecordListener(nullptr);
         setPassThreadsAllowed(-1);
-        AppState = CAppState{};
+        resetAppState();
         uid = 0;
     }
 

@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "server/ServerAddress.h"
 #include "tests/server/TestHttpServer.h"
+#include "tests/support/FreshAppState.h"
 #include "tests/support/LocalTimeZone.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,7 @@ namespace {
 
 class FeedReaderTest : public ::testing::Test {
 protected:
-    void SetUp() override { AppState = CAppState{}; }
-    void TearDown() override { AppState = CAppState{}; }
+    CFreshAppState fresh;
 };
 
 std::wstring feed(const std::wstring& inner)
@@ -138,7 +138,7 @@ TEST_F(FeedReaderTest, NumbersAreReadLeniently)
         {L"99999999999999999999999999", std::numeric_limits<std::int32_t>::max()},
     };
     for (const IntegerCase& c : cases) {
-        AppState = CAppState{};
+        resetAppState();
         readDataFeed(
             feed(L"<lottodata><data><redball1>" + std::wstring(c.text) + L"</redball1></data></lottodata>"));
         ASSERT_EQ(AppState.draws.size(), 1u) << c.text;
@@ -157,7 +157,7 @@ TEST_F(FeedReaderTest, TheServerClockIsReadAsSixtyFourBitsAndSaturates)
         {L"-99999999999999999999999", std::numeric_limits<std::int64_t>::min()},
     };
     for (const auto& [text, expected] : cases) {
-        AppState = CAppState{};
+        resetAppState();
         readDataFeed(feed(L"<servinfo><servtime>" + std::wstring(text) + L"</servtime></servinfo>"));
         EXPECT_EQ(AppState.serverTime, expected) << text;
     }
@@ -227,7 +227,7 @@ TEST_F(FeedReaderTest, TheHistoryWindowCoversTheNewestTenPredictions)
     const std::pair<int, std::pair<int, int>> cases[] = {{0, {0, 0}},   {7, {0, 7}},   {10, {0, 10}},
                                                          {11, {1, 11}}, {15, {5, 15}}, {25, {15, 25}}};
     for (const auto& [count, window] : cases) {
-        AppState = CAppState{};
+        resetAppState();
         std::wstring exports;
         for (int i = 0; i < count; ++i)
             exports += exportElement(i);

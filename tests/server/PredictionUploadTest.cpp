@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "server/ServerAddress.h"
 #include "tests/server/TestHttpServer.h"
+#include "tests/support/FreshAppState.h"
 #include "tests/support/RefusingPort.h"
 
 #include <gtest/gtest.h>
@@ -22,15 +23,14 @@ PredictionRecord prediction(std::int32_t r1, std::int32_t r2, std::int32_t r3, s
 
 class PredictionUploadTest : public ::testing::Test {
 protected:
+    CFreshAppState fresh;
     void SetUp() override
     {
-        AppState = CAppState{};
         AppState.nextDraw = 14022;
         uid = 12345;
     }
     void TearDown() override
     {
-        AppState = CAppState{};
         uid = 0;
         setDataServerBaseUrl(settings::dataServerBaseUrl);
     }

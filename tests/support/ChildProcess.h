@@ -15,8 +15,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace frames_test {
-
 class CChildProcess {
 public:
     // Starts argv[0] with the arguments; `environment` entries ("NAME=value") are added to the
@@ -141,5 +139,3 @@ private:
     std::string errorText;
     std::optional<int> exitCode;
 };
-
-} // namespace frames_test

@@ -1,0 +1,26 @@
+// The command line of quorvel-backtest.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct CBacktestOptions {
+    std::vector<std::string> historyFiles;
+    std::string database;
+    std::int32_t from = 0; // yyyynnn; 0: from the first draw with 37 before it
+    std::int32_t to = 0;   // yyyynnn; 0: to the newest draw
+    std::uint64_t seed = 1;
+    int threads = 0; // 0: one per core
+    std::string jsonFile;
+    std::string svgFile;
+    bool help = false;
+    std::string error; // set when the command line cannot be used
+};
+
+CBacktestOptions parseBacktestOptions(int argc, const char* const* argv);
+
+std::string backtestUsage();
+
+// The command that gives the same report: seed, the range as run, and the history.
+std::string reproducingCommand(const CBacktestOptions& options, std::int32_t from, std::int32_t to);

@@ -1,0 +1,19 @@
+// The exact random baseline: what a uniform random ticket scores against a draw. Red hits are
+// hypergeometric (the 6 drawn of 33 against the 6 picked), the blue hits 1 in 16, independently.
+#pragma once
+
+#include "backtest/BacktestReport.h"
+#include "backtest/PrizeTable.h"
+
+#include <array>
+#include <vector>
+
+// P(k red hits), k = 0 to 6: C(6, k) C(27, 6 - k) / C(33, 6).
+std::array<double, 7> redHitProbabilities();
+
+// P(level 1 to 6) of one random ticket.
+std::array<double, backtest::prizeLevels> prizeProbabilities();
+
+// The baseline over the given draws' prize amounts (one entry per target draw); a 1st or 2nd
+// prize without a published amount counts 0 yuan, as it does for the tickets.
+CExactBaseline exactBaseline(const std::vector<DrawPrizeAmounts>& targets);

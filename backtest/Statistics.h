@@ -1,0 +1,39 @@
+// The statistics of the report.
+//
+// Intervals are by draw blocks: the five predictions of one draw come from the same history
+// and are scored against the same draw, so they are not independent. Each draw gives one value
+// (the mean over its tickets); the interval is that mean of draw values +- t(0.975, n - 1) times
+// their standard error. Draws are independent of the history before them, so the draw values
+// are too.
+//
+// The goodness-of-fit test is Pearson's chi-square of the red-hit counts against the
+// hypergeometric probabilities, with the top categories pooled until each bin expects at least
+// 5 tickets. Its p-value comes from simulated null runs (each target draw replaced by a uniform
+// random draw, the same tickets scored), which keeps the five tickets of a draw together; the
+// textbook chi-square distribution would take them as independent.
+#pragma once
+
+#include "backtest/BacktestReport.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// Mean of the values with its 95 % interval; no interval (low == high == mean) for fewer
+// than two values.
+CInterval blockInterval(const std::vector<double>& drawValues);
+
+// The 0.975 quantile of Student's t with `degrees` degrees of freedom (at least 1).
+double studentT975(int degrees);
+
+// The bins of the test: hits from `pooledFrom` up form the last bin. Fewer than two bins (too
+// few tickets for any test) gives pooledFrom 0.
+struct CFitBins {
+    int pooledFrom = 0;
+    int bins = 0;
+    std::array<double, 7> expected{}; // per bin
+};
+CFitBins fitBins(const std::array<double, 7>& probabilities, std::int64_t tickets);
+
+// Pearson's statistic of `counts` (tickets with 0 to 6 hits) over the bins.
+double chiSquare(const CFitBins& bins, const std::array<std::int64_t, 7>& counts);

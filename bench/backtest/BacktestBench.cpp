@@ -1,0 +1,96 @@
+// Passes per second of the walk-forward with 1, 2, 4, 8 threads and one per core, in one run,
+// and the scaling efficiency: passes/s at N over N times passes/s at 1.
+//
+// Every thread count runs exactly the same passes (the same target draws of the real history,
+// the same seed), so they do the same work and only the schedule differs. The machine may be
+// shared: the load average is printed before and after.
+//
+//   quorvel_backtest_bench [draws]     (default 24 target draws, 120 passes per thread count)
+#include "backtest/BacktestHistory.h"
+#include "backtest/WalkForward.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+
+namespace {
+
+// Cores without their hyper-threads: distinct (physical id, core id) pairs.
+unsigned int physicalCores()
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::set<std::pair<std::string, std::string>> cores;
+    std::string line, physical = "0";
+    while (std::getline(cpuinfo, line)) {
+        const std::string value =
+            line.substr(line.find(':') == std::string::npos ? line.size() : line.find(':') + 1);
+        if (line.rfind("physical id", 0) == 0)
+            physical = value;
+        else if (line.rfind("core id", 0) == 0)
+            cores.insert({physical, value});
+    }
+    return static_cast<unsigned int>(cores.size());
+}
+
+std::string loadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::size_t draws = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 24;
+    const std::string folder = QUORVEL_SHARED_DATA_DIR;
+    const CBacktestHistory history = readHistoryFiles(
+        {folder + "/ssq-history-2003-2024-with-prizes.txt", folder + "/ssq-history-2003-2026.json"});
+    if (!history.error.empty() || history.draws.size() < 37 + draws || draws == 0) {
+        std::printf("quorvel_backtest_bench: needs the shared draw history (%s)\n", history.error.c_str());
+        return 0;
+    }
+    const unsigned int all = std::max(1u, std::thread::hardware_concurrency());
+    std::printf("backtest passes per second: %zu target draws, %zu passes per thread count\n", draws,
+                draws * backtest::passesPerDraw);
+    std::printf("logical cores %u, physical cores %u, load average before: %s\n", all, physicalCores(),
+                loadAverage().c_str());
+    std::printf("%8s %10s %12s %12s\n", "threads", "seconds", "passes/s", "efficiency");
+
+    CWalkForwardPlan plan;
+    plan.firstTarget = history.draws.size() - draws; // the newest draws
+    plan.lastTarget = history.draws.size() - 1;
+    plan.seed = 1;
+    double single = 0, allRate = 0;
+    std::set<unsigned int> counts = {1, 2, 4, 8, all};
+    for (unsigned int threads : counts) {
+        plan.threads = static_cast<int>(threads);
+        const auto start = std::chrono::steady_clock::now();
+        const CWalkForwardResult result = runWalkForward(history.draws, plan, predictorPass());
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!result.error.empty()) {
+            std::printf("%8u failed: %s\n", threads, result.error.c_str());
+            return 0;
+        }
+        const double rate = static_cast<double>(draws * backtest::passesPerDraw) / seconds;
+        if (threads == 1)
+            single = rate;
+        if (threads == all)
+            allRate = rate;
+        std::printf("%8u %10.2f %12.2f %12.2f\n", threads, seconds, rate, rate / (threads * single));
+        std::fflush(stdout);
+    }
+    const double fullPasses = static_cast<double>(history.draws.size() - 37) * backtest::passesPerDraw;
+    std::printf("load average after: %s\n", loadAverage().c_str());
+    std::printf("full walk-forward (%.0f passes) at %u threads: about %.0f s\n", fullPasses, all,
+                fullPasses / allRate);
+    return 0;
+}
