@@ -1,6 +1,7 @@
 #include "core/ProgramOptions.h"
 
 #include "core/Settings.h"
+#include "core/WideText.h"
 
 #include <string_view>
 
@@ -19,14 +20,6 @@ std::wstring_view firstArgument(const wchar_t* commandLine)
     return line.substr(0, line.find_first_of(L" \t"));
 }
 
-std::string narrow(const wchar_t* text)
-{
-    std::string out;
-    for (; *text != 0; ++text)
-        out += static_cast<char>(*text); // the setting is an ASCII address
-    return out;
-}
-
 } // namespace
 
 std::string programUsageText()
@@ -36,7 +29,7 @@ std::string programUsageText()
            "Quorvel shows the trend chart, the latest draws with a countdown and the prize pool of the\n"
            "6+1 number lottery and the history of your predictions, and predicts the next draw on\n"
            "request. It fetches its data from " +
-           narrow(settings::dataServerBaseUrl) +
+           utf8FromWide(settings::dataServerBaseUrl) +
            ".\n"
            "\n"
            "  -h, --help     show this help and exit\n"

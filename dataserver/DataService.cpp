@@ -11,6 +11,7 @@
 #include "dataserver/UploadForm.h"
 #include "dataserver/UploadWindow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -42,6 +43,13 @@ bool isFormContentType(std::string type)
     return asciiLower(type) == "application/x-www-form-urlencoded";
 }
 
+// No request of ours has a body longer than an upload's.
+CHttpEngineOptions bodyLimited(CHttpEngineOptions http)
+{
+    http.maxBodyBytes = std::min(http.maxBodyBytes, maxUploadBodyBytes);
+    return http;
+}
+
 std::unique_ptr<CRateLimiter> limiterFor(int perMinute)
 {
     return perMinute > 0 ? std::make_unique<CMemoryRateLimiter>(perMinute) : nullptr;
@@ -61,7 +69,7 @@ CDataService::CDataService(CDrawStore& store, Clock clock, std::string publicBas
               extra.push_back(sampleNotice(this->publicBaseUrl + "/"));
           return renderSharedFeed(*feed, extra);
       }),
-      engine(options.http,
+      engine(bodyLimited(options.http),
              [this](const CHttpRequest& request, CHttpResponse& response) { Route(request, response); }),
       uidLimiter(limiterFor(options.uploadsPerUidPerMinute)),
       addressLimiter(limiterFor(options.uploadsPerAddressPerMinute))

@@ -223,7 +223,8 @@ int showStatus(CDrawStore& store, const std::vector<std::string>& a, std::int64_
     if (status->draws > 0)
         out << "newest: " << status->newestIssue << " on " << status->newestDay << '\n';
     out << "prize pool: " << status->prizePool << " yuan\npredictions: " << status->predictions << '\n';
-    out << "results source: " << (source->empty() ? "none (sync --source URL)" : *source) << '\n';
+    out << "results source: " << (source->empty() ? "none (sync --source URL)" : escapeControlCharacters(*source))
+        << '\n';
     out << "last sync: " << beijingTimeText(status->lastSyncAttempt)
         << ", last successful: " << beijingTimeText(status->lastSyncSuccess) << '\n';
     out << "freshness: " << freshnessLine(freshness) << '\n';

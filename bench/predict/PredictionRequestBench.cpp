@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -36,6 +37,15 @@ constexpr int passesPerRequest = 5;
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// CPU time of the whole process: beside the wall time it shows whether the passes side by side
+// do more work than in a row, or only wait for a core on a busy machine.
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 // The request's own passes, timed from inside the worker; they run on threads of their own.
@@ -74,6 +84,8 @@ double sum(const std::vector<double>& values)
 
 struct CRound {
     double requestMs = 0;
+    double requestCpuMs = 0;
+    double bareCpuMs = 0;
     std::vector<double> barePassMs;
     std::vector<double> epochs;
     bool sameTraining = true;
@@ -89,17 +101,21 @@ CRound runRound(const std::vector<DrawRecord>& draws, unsigned int seed)
     {
         CPinnedLibrarySeed pin(seed);
         const Clock::time_point start = Clock::now();
+        const double cpu = processCpuMs();
         predictionWorker();
         round.requestMs = msSince(start);
+        round.requestCpuMs = processCpuMs() - cpu;
     }
     std::vector<DrawScores> bareScores;
     {
         CPinnedLibrarySeed pin(seed);
+        const double cpu = processCpuMs();
         for (int pass = 0; pass < passesPerRequest; ++pass) {
             const Clock::time_point start = Clock::now();
             bareScores.push_back(runReferencePass(draws, false).scores);
             round.barePassMs.push_back(msSince(start));
         }
+        round.bareCpuMs = processCpuMs() - cpu;
     }
     {
         std::lock_guard<std::mutex> lock(requestPassMutex);
@@ -141,7 +157,7 @@ int main(int argc, char** argv)
     std::printf(
         "prediction request: %d rounds of 5 passes on the 37 newest draws (%s), %u hardware threads\n",
         rounds, haveReal ? "real history" : "generated history", std::thread::hardware_concurrency());
-    std::vector<double> requestMs, bareSumMs, barePassMs, epochs, ratios, bounds, overBound;
+    std::vector<double> requestMs, bareSumMs, barePassMs, epochs, ratios, bounds, overBound, cpuRatios;
     bool sameTraining = true;
     for (int r = 0; r < rounds; ++r) {
         const CRound round = runRound(draws, 1000u + 10u * static_cast<unsigned int>(r));
@@ -159,6 +175,7 @@ int main(int argc, char** argv)
         ratios.push_back(round.requestMs / sumMs);
         bounds.push_back(slowestMs / sumMs);
         overBound.push_back((round.requestMs / sumMs) / (slowestMs / sumMs));
+        cpuRatios.push_back(round.requestCpuMs / round.bareCpuMs);
         barePassMs.insert(barePassMs.end(), round.barePassMs.begin(), round.barePassMs.end());
         epochs.insert(epochs.end(), round.epochs.begin(), round.epochs.end());
         sameTraining = sameTraining && round.sameTraining;
@@ -173,6 +190,7 @@ int main(int argc, char** argv)
     printSpread("ratio request / bare in a row", ratios, "  ");
     printSpread("bound: slowest bare pass / sum", bounds, "  ");
     printSpread("ratio / bound", overBound, "  ");
+    printSpread("CPU time request / bare in a row", cpuRatios, "  ");
     std::printf("goal: median ratio <= 1.1 x bound and <= 0.40\n");
     std::printf("same networks trained: %s\n", sameTraining ? "yes" : "NO (figures not comparable)");
 

@@ -2,6 +2,7 @@
 
 #include "platform/dui/internal/CTextLayoutCache.h"
 #include "platform/dui/internal/PaintManagerState.h"
+#include "platform/dui/internal/ResourceArchive.h"
 
 #include "platform/dui/CControlUI.h"
 #include "platform/win/Gdi.h"
@@ -15,7 +16,6 @@
 #include <filesystem>
 #include <map>
 #include <vector>
-#include <zip.h>
 
 namespace {
 
@@ -30,8 +30,6 @@ std::wstring& resourceZip()
     static auto* path = new std::wstring();
     return *path;
 }
-
-constexpr zip_uint64_t maxResourceBytes = 16u * 1024u * 1024u;
 
 std::string utf8Of(LPCTSTR text)
 {
@@ -99,27 +97,7 @@ bool CPaintManagerUI::ReadResourceFile(LPCTSTR name, std::string& bytes)
     bytes.clear();
     if (name == nullptr || *name == 0 || IS_INTRESOURCE(name) || resourceZip().empty())
         return false;
-    int error = 0;
-    zip_t* archive = zip_open(utf8Of(resourceZip().c_str()).c_str(), ZIP_RDONLY, &error);
-    if (archive == nullptr)
-        return false;
-    bool ok = false;
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    const std::string entry = utf8Of(name);
-    if (zip_stat(archive, entry.c_str(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0 &&
-        stat.size <= maxResourceBytes) {
-        if (zip_file_t* file = zip_fopen(archive, entry.c_str(), 0)) {
-            bytes.resize(static_cast<std::size_t>(stat.size));
-            const zip_int64_t read = zip_fread(file, bytes.data(), stat.size);
-            ok = read >= 0 && static_cast<zip_uint64_t>(read) == stat.size;
-            zip_fclose(file);
-        }
-    }
-    zip_discard(archive);
-    if (!ok)
-        bytes.clear();
-    return ok;
+    return readArchiveEntry(utf8Of(resourceZip().c_str()), utf8Of(name), bytes);
 }
 
 void CPaintManagerUI::MessageLoop()
@@ -160,21 +138,12 @@ bool CPaintManagerUI::AttachDialog(CControlUI* root)
 
 bool CPaintManagerUI::AddNotifier(INotifyUI* notifier)
 {
-    auto& list = m_state->notifiers;
-    if (notifier == nullptr || std::find(list.begin(), list.end(), notifier) != list.end())
-        return false;
-    list.push_back(notifier);
-    return true;
+    return m_state->notifiers.Add(notifier);
 }
 
 bool CPaintManagerUI::RemoveNotifier(INotifyUI* notifier)
 {
-    auto& list = m_state->notifiers;
-    auto it = std::find(list.begin(), list.end(), notifier);
-    if (it == list.end())
-        return false;
-    list.erase(it);
-    return true;
+    return m_state->notifiers.Remove(notifier);
 }
 
 void CPaintManagerUI::SendNotify(CControlUI* sender, LPCTSTR type, WPARAM wParam, LPARAM lParam)
@@ -185,28 +154,18 @@ void CPaintManagerUI::SendNotify(CControlUI* sender, LPCTSTR type, WPARAM wParam
     msg.dwTimestamp = millisecondsSinceStart();
     msg.wParam = wParam;
     msg.lParam = lParam;
-    const std::vector<INotifyUI*> notifiers = m_state->notifiers; // a notifier may change the list
-    for (INotifyUI* notifier : notifiers)
+    for (INotifyUI* notifier : m_state->notifiers.Snapshot()) // a notifier may change the list
         notifier->Notify(msg);
 }
 
 bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* filter)
 {
-    auto& list = m_state->preFilters;
-    if (filter == nullptr || std::find(list.begin(), list.end(), filter) != list.end())
-        return false;
-    list.push_back(filter);
-    return true;
+    return m_state->preFilters.Add(filter);
 }
 
 bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* filter)
 {
-    auto& list = m_state->preFilters;
-    auto it = std::find(list.begin(), list.end(), filter);
-    if (it == list.end())
-        return false;
-    list.erase(it);
-    return true;
+    return m_state->preFilters.Remove(filter);
 }
 
 CControlUI* CPaintManagerUI::FindControl(LPCTSTR name) const

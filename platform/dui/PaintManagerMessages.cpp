@@ -17,7 +17,8 @@
 
 bool CPaintManagerUI::PreMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
 {
-    const std::vector<IMessageFilterUI*> filters = m_state->preFilters; // a filter may remove itself
+    const std::vector<IMessageFilterUI*> filters =
+        m_state->preFilters.Snapshot(); // a filter may remove itself
     for (IMessageFilterUI* filter : filters) {
         bool handled = false;
         const LRESULT result = filter->MessageHandler(uMsg, wParam, lParam, handled);

@@ -73,9 +73,9 @@ CBitmapObject* defaultBitmap()
 {
     static CBitmapObject* bitmap = nullptr;
     return stockObject<CBitmapObject>(bitmap, [](CBitmapObject& b) {
-        b.image = QImage(1, 1, QImage::Format_RGB32);
-        b.image.fill(Qt::white);
-        b.bitsPixel = 1;
+        QImage white(1, 1, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        b.Assign(std::move(white), 1);
     });
 }
 
@@ -136,8 +136,7 @@ CDeviceContext* findContext(HDC hdc)
 HBITMAP adoptBitmap(QImage image, int bitsPixel)
 {
     auto bitmap = std::make_unique<CBitmapObject>();
-    bitmap->image = image.convertToFormat(QImage::Format_RGB32);
-    bitmap->bitsPixel = bitsPixel;
+    bitmap->Assign(std::move(image), bitsPixel);
     return addObject(std::move(bitmap));
 }
 
@@ -170,23 +169,19 @@ QRegion takeRegion(HRGN region, bool* found)
 QImage* targetOf(HDC hdc)
 {
     CDeviceContext* dc = findContext(hdc);
-    if (dc == nullptr)
-        return nullptr;
-    QImage* image = dc->target();
-    releaseImage(image);
-    return image;
+    return dc == nullptr ? nullptr : dc->Pixels();
 }
 
 QPainter* painterOf(HDC hdc)
 {
     CDeviceContext* dc = findContext(hdc);
-    QImage* image = dc == nullptr ? nullptr : dc->target();
-    if (image == nullptr || image->isNull())
+    const QImage* key = dc == nullptr ? nullptr : dc->TargetKey();
+    if (key == nullptr || key->isNull())
         return nullptr;
-    if (dc->painter != nullptr && dc->painterImage == image)
+    if (dc->painter != nullptr && dc->painterImage == key)
         return dc->painter.get();
     endPainter(*dc);
-    releaseImage(image); // Qt allows one painter per image
+    QImage* image = dc->Pixels(); // Qt allows one painter per image: the others end here
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(image))
         return nullptr;
@@ -201,8 +196,8 @@ namespace {
 bool coversWhole(const CBitmapObject& bitmap, long long left, long long top, long long right,
                  long long bottom)
 {
-    return left <= 0 && top <= 0 && right >= bitmap.image.width() && bottom >= bitmap.image.height() &&
-           !bitmap.image.isNull();
+    return left <= 0 && top <= 0 && right >= bitmap.Size().width() && bottom >= bitmap.Size().height() &&
+           !bitmap.IsNull();
 }
 
 } // namespace
@@ -214,7 +209,7 @@ QSize sizeOf(HDC hdc)
         return QSize();
     if (dc->windowImage != nullptr)
         return dc->windowImage->size();
-    return dc->bitmap != nullptr ? dc->bitmap->image.size() : QSize();
+    return dc->bitmap != nullptr ? dc->bitmap->Size() : QSize();
 }
 
 bool fillWhole(HDC hdc, const RECT& rect, QRgb pixel)
@@ -223,8 +218,7 @@ bool fillWhole(HDC hdc, const RECT& rect, QRgb pixel)
     CBitmapObject* bitmap = dc == nullptr ? nullptr : dc->memoryBitmap();
     if (bitmap == nullptr || !coversWhole(*bitmap, rect.left, rect.top, rect.right, rect.bottom))
         return false;
-    releaseImage(&bitmap->image);
-    bitmap->uniform = pixel;
+    bitmap->FillLater(pixel);
     return true;
 }
 
@@ -234,7 +228,7 @@ void willOverwriteWhole(HDC hdc, int x, int y, int cx, int cy)
     CBitmapObject* bitmap = dc == nullptr ? nullptr : dc->memoryBitmap();
     if (bitmap != nullptr &&
         coversWhole(*bitmap, x, y, static_cast<long long>(x) + cx, static_cast<long long>(y) + cy))
-        bitmap->uniform.reset();
+        bitmap->DropPendingFill();
 }
 
 void releaseImage(const QImage* image)
@@ -265,6 +259,40 @@ void forgetWindowImage(const QImage* backBuffer)
 }
 
 } // namespace gdi
+
+void CBitmapObject::Assign(QImage newImage, int newBitsPixel, std::optional<QRgb> pendingFill)
+{
+    gdi::releaseImage(&image);
+    image = newImage.format() == QImage::Format_RGB32 ? std::move(newImage)
+                                                      : newImage.convertToFormat(QImage::Format_RGB32);
+    bitsPixel = newBitsPixel;
+    uniform = pendingFill;
+}
+
+QImage& CBitmapObject::Pixels()
+{
+    gdi::releaseImage(&image);
+    if (uniform) {
+        image.fill(*uniform);
+        uniform.reset();
+    }
+    return image;
+}
+
+void CBitmapObject::FillLater(QRgb pixel)
+{
+    gdi::releaseImage(&image);
+    uniform = pixel;
+}
+
+QImage* CDeviceContext::Pixels()
+{
+    if (windowImage != nullptr) {
+        gdi::releaseImage(windowImage);
+        return windowImage;
+    }
+    return bitmap != nullptr ? &bitmap->Pixels() : nullptr;
+}
 
 HDC CreateCompatibleDC(HDC)
 {
@@ -298,8 +326,7 @@ HBITMAP CreateCompatibleBitmap(HDC, int cx, int cy)
     if (cx > 0 && cy > 0 && image.isNull())
         return nullptr; // too large to allocate
     auto bitmap = std::make_unique<CBitmapObject>();
-    bitmap->image = std::move(image);
-    bitmap->uniform = qRgb(0, 0, 0); // written when first needed
+    bitmap->Assign(std::move(image), 32, qRgb(0, 0, 0)); // black, written when first needed
     return addObject(std::move(bitmap));
 }
 
@@ -367,11 +394,11 @@ int GetObject(HGDIOBJ obj, int size, LPVOID buffer)
         return 0;
     BITMAP description{};
     description.bmType = 0;
-    description.bmWidth = bitmap->image.width();
-    description.bmHeight = bitmap->image.height();
-    description.bmWidthBytes = ((bitmap->image.width() * bitmap->bitsPixel + 15) / 16) * 2;
+    description.bmWidth = bitmap->Size().width();
+    description.bmHeight = bitmap->Size().height();
+    description.bmWidthBytes = ((bitmap->Size().width() * bitmap->BitsPixel() + 15) / 16) * 2;
     description.bmPlanes = 1;
-    description.bmBitsPixel = static_cast<WORD>(bitmap->bitsPixel);
+    description.bmBitsPixel = static_cast<WORD>(bitmap->BitsPixel());
     description.bmBits = nullptr;
     const int n = size < static_cast<int>(sizeof(BITMAP)) ? size : static_cast<int>(sizeof(BITMAP));
     std::memcpy(buffer, &description, static_cast<std::size_t>(n));

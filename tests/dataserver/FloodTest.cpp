@@ -17,7 +17,8 @@ struct CAnswer {
 CAnswer upload(int port, std::int32_t uid, std::int32_t draw = 24080, int blue = 9)
 {
     char body[160];
-    std::snprintf(body, sizeof body, "day=20240711&uid=%d&draw=%d&exports=03,07,12,19,25,31,%02d|", uid, draw, blue);
+    std::snprintf(body, sizeof body, "day=20240711&uid=%d&draw=%d&exports=03,07,12,19,25,31,%02d|", uid, draw,
+                  blue);
     httplib::Client client("127.0.0.1", port);
     const auto response = client.Post("/Post/post_exports2", body, "application/x-www-form-urlencoded");
     if (!response)
@@ -126,22 +127,18 @@ TEST(Flood, UploadsOnlyForDrawsAroundTheNewestStored)
         {24079, 20240711, 24082, true},  // a few ahead
         {24079, 20240711, 24083, false}, // too far ahead
         {24079, 20240711, 24079, true},  // a program whose feed is one draw behind
-        {24079, 20240711, 24077, true},
-        {24079, 20240711, 24076, false},
-        {24079, 20240711, -1, false},
-        {24079, 20240711, 0, false},
-        {24079, 20240711, 25001, false}, // next year's first, in July
-        {24151, 20241229, 25001, true},  // next year's first, at the end of December
-        {24151, 20241229, 25003, true},
-        {24151, 20241229, 25004, false},
-        {24151, 20241229, 24152, true},
+        {24079, 20240711, 24077, true},  {24079, 20240711, 24076, false}, {24079, 20240711, -1, false},
+        {24079, 20240711, 0, false},     {24079, 20240711, 25001, false}, // next year's first, in July
+        {24151, 20241229, 25001, true}, // next year's first, at the end of December
+        {24151, 20241229, 25003, true},  {24151, 20241229, 25004, false}, {24151, 20241229, 24152, true},
         {99150, 20991229, 1, true}, // the century turns
     };
     for (const Case& c : cases) {
         CTestDataServer server;
         storeDraws(server.Store(), c.issue, c.day);
         server.Start();
-        EXPECT_EQ(upload(server.Port(), 9, c.draw).status, c.accepted ? 200 : 400) << c.issue << " " << c.draw;
+        EXPECT_EQ(upload(server.Port(), 9, c.draw).status, c.accepted ? 200 : 400)
+            << c.issue << " " << c.draw;
         EXPECT_EQ(stored(server.Store(), 9), c.accepted ? 1u : 0u) << c.issue << " " << c.draw;
     }
     // Nothing stored yet (before the sample history): any positive draw.

@@ -56,6 +56,17 @@ inline std::string rawRead(int fd, std::chrono::milliseconds wait, bool* closed 
     }
 }
 
+// What arrives first within `wait`: empty when nothing does or the server closed the connection.
+inline std::string rawReadSome(int fd, std::chrono::milliseconds wait)
+{
+    char buffer[65536];
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0)
+        return {};
+    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+    return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
+}
+
 // Sends `bytes` on a new connection and reads what comes back.
 inline std::string rawExchange(int port, const std::string& bytes,
                                std::chrono::milliseconds wait = std::chrono::milliseconds(2000),

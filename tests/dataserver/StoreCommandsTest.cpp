@@ -109,4 +109,14 @@ TEST(StoreCommands, ListingEscapesControlCharactersOfStoredNotices)
     EXPECT_EQ(output, "1\t140224\t新\\x1B[2J\\u202Eab\\\\c\thttps://e.org/\\x0D\\x07\n");
 }
 
+TEST(StoreCommands, StatusEscapesControlCharactersOfTheStoredSource)
+{
+    CTestDataServer server;
+    CDrawStore& store = server.Store();
+    ASSERT_TRUE(store.SetSourceUrl("https://e.org/\x1b]0;owned\x07"));
+    std::string output;
+    run(store, "status", {}, &output);
+    EXPECT_NE(output.find("results source: https://e.org/\\x1B]0;owned\\x07\n"), std::string::npos) << output;
+}
+
 } // namespace

@@ -105,6 +105,7 @@ TEST_F(InstalledProgram, EveryFileIsInItsPlace)
     };
     if (QUORVEL_HAVE_BACKTEST) {
         files.push_back("bin/quorvel-backtest");
+        files.push_back("share/man/man1/quorvel-backtest.1.gz");
     }
     for (const std::string& file : files) {
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/dui/CPaintManagerUI.h"
+#include "platform/dui/internal/CListenerList.h"
 
 #include <QFont>
 #include <QImage>
@@ -13,8 +14,8 @@
 struct CPaintManagerUI::CState {
     std::map<int, TFontInfo> fonts;
     std::map<int, QFont> qtFonts; // made from fonts on first use; cleared when fonts change
-    std::vector<INotifyUI*> notifiers;
-    std::vector<IMessageFilterUI*> preFilters;
+    CListenerList<INotifyUI> notifiers;
+    CListenerList<IMessageFilterUI> preFilters;
     std::map<std::wstring, std::unique_ptr<QImage>> images; // null: could not be read
     bool painting = false;
 };

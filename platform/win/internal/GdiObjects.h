@@ -17,22 +17,36 @@ struct CGdiObject {
     bool stock = false;         // never freed
 };
 
-struct CBitmapObject : CGdiObject {
-    // Format_RGB32. While `uniform` is set, every pixel has that colour but it is not written yet:
-    // a fresh bitmap or one filled whole is often covered whole again before anything reads it.
+// A bitmap's image, Format_RGB32. Two things may be held back from it: a painter open on it (see
+// gdi::painterOf) and a whole fill not written yet (a fresh bitmap or one filled whole is often
+// covered whole again before anything reads it). Its pixels are reachable only through Pixels(),
+// which writes both first, so no direct pixel access can miss either.
+class CBitmapObject : public CGdiObject {
+public:
+    // Takes `image` (converted to Format_RGB32); with `pendingFill`, every pixel has that colour
+    // from now on but is written only when needed.
+    void Assign(QImage image, int bitsPixel, std::optional<QRgb> pendingFill = std::nullopt);
+
+    // The image with every held-back change written: the painters open on it ended, a pending
+    // fill written. For reading or writing its pixels, or for beginning a painter on it.
+    QImage& Pixels();
+    // Every pixel is `pixel` from now on: the painters open on it end, the pixels are written
+    // when next needed.
+    void FillLater(QRgb pixel);
+    // The whole image is about to be overwritten: a pending fill is dropped unwritten.
+    void DropPendingFill() { uniform.reset(); }
+
+    // Without writing anything.
+    QSize Size() const { return image.size(); }
+    bool IsNull() const { return image.isNull(); }
+    int BitsPixel() const { return bitsPixel; }
+    // The image's identity, to find the painters open on it; not for its pixels.
+    const QImage* Key() const { return &image; }
+
+private:
     QImage image;
     std::optional<QRgb> uniform;
     int bitsPixel = 32;
-
-    // The image with its pixels written.
-    QImage& pixels()
-    {
-        if (uniform) {
-            image.fill(*uniform);
-            uniform.reset();
-        }
-        return image;
-    }
 };
 
 struct CBrushObject : CGdiObject {
@@ -57,9 +71,13 @@ struct CDeviceContext {
     std::unique_ptr<QPainter> painter;
     QImage* painterImage = nullptr;
 
-    QImage* target()
+    // The image the context draws into, with every held-back change written (the one way to
+    // its pixels); null when there is none.
+    QImage* Pixels();
+    // That image's identity, without writing anything; null when there is none.
+    const QImage* TargetKey() const
     {
-        return windowImage != nullptr ? windowImage : (bitmap != nullptr ? &bitmap->pixels() : nullptr);
+        return windowImage != nullptr ? windowImage : (bitmap != nullptr ? bitmap->Key() : nullptr);
     }
     // The memory bitmap when the context has one (not a window's context).
     CBitmapObject* memoryBitmap() { return windowImage != nullptr ? nullptr : bitmap; }

@@ -1,0 +1,199 @@
+// Every "ok" is on disk: the real server killed with SIGKILL in the middle of concurrent uploads
+// keeps every upload it acknowledged, and its database stays whole. A database with a damaged
+// page is refused at start-up instead of being served.
+#include "RawHttp.h"
+
+#include "dataserver/SqliteDrawStore.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/CommandOutput.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <fstream>
+#include <set>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string program = QUORVEL_BIN_DIR "/quorvel-dataserver";
+
+// The port a freshly started server says it listens on; 0 when it does not say so in time.
+int listeningPort(CChildProcess& server)
+{
+    const std::string marker = "listening on 127.0.0.1 port ";
+    if (!server.WaitForError(marker, 60s))
+        return 0;
+    const std::string& text = server.ErrorText();
+    return std::atoi(text.c_str() + text.find(marker) + marker.size());
+}
+
+std::string httpPost(const std::string& body)
+{
+    return "POST /Post/post_exports2 HTTP/1.1\r\nHost: t\r\nContent-Type: "
+           "application/x-www-form-urlencoded\r\n"
+           "Content-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// The newest draw of the feed: the uploads are for the one after it.
+int newestDraw(int port)
+{
+    const std::string answer = rawExchange(
+        port, "GET /index.php/Index/list_data14/uid/0 HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n",
+        10000ms);
+    const std::size_t data = answer.find("<data><draw>");
+    return data == std::string::npos ? 0 : std::atoi(answer.c_str() + data + 12);
+}
+
+// Reads one response; true when it is 200 with the body "ok".
+bool answeredOk(int fd)
+{
+    std::string answer;
+    while (true) {
+        const std::size_t end = answer.find("\r\n\r\n");
+        if (end != std::string::npos) {
+            const std::size_t field = answer.find("Content-Length: ");
+            const std::size_t length =
+                field < end ? std::strtoul(answer.c_str() + field + 16, nullptr, 10) : 0;
+            if (answer.size() >= end + 4 + length)
+                return answer.rfind("HTTP/1.1 200", 0) == 0 && answer.compare(end + 4, length, "ok") == 0;
+        }
+        const std::string more = rawReadSome(fd, 10000ms);
+        if (more.empty())
+            return false;
+        answer += more;
+    }
+}
+
+// One acknowledged prediction: uid and the entry's first red and blue (the rest follow from them).
+using CAcknowledged = std::tuple<std::int32_t, int, int>;
+
+// Posts one-prediction uploads on one kept-alive connection until the server goes away; returns
+// those answered "ok". Every upload differs, so none is taken for a repeat of another.
+std::vector<CAcknowledged> postUntilGone(int port, std::int32_t uid, int draw)
+{
+    std::vector<CAcknowledged> acknowledged;
+    const int fd = rawConnect(port);
+    if (fd < 0)
+        return acknowledged;
+    for (int k = 0; k < 28 * 16; ++k) {
+        const int red = 1 + k / 16, blue = 1 + k % 16;
+        char body[128];
+        std::snprintf(body, sizeof body,
+                      "day=20240101&uid=%d&draw=%d&exports=%02d,%02d,%02d,%02d,%02d,%02d,%02d|", uid, draw,
+                      red, red + 1, red + 2, red + 3, red + 4, red + 5, blue);
+        const std::string request = httpPost(body);
+        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+            break;
+        if (!answeredOk(fd))
+            break;
+        acknowledged.emplace_back(uid, red, blue);
+    }
+    ::close(fd);
+    return acknowledged;
+}
+
+std::string pragma(const std::string& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    std::string result = "cannot open";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+TEST(Durability, EveryOkSurvivesAKillDuringConcurrentUploads)
+{
+    const CTempFolder folder;
+    const std::string database = folder.File("data.sqlite3");
+    constexpr int rounds = 3, writers = 8;
+    std::vector<CAcknowledged> all;
+    for (int round = 0; round < rounds; ++round) {
+        CChildProcess server(
+            {program, "--database", database, "--port", "0", "--uploads-per-uid", "0"});
+        ASSERT_TRUE(server.Started());
+        const int port = listeningPort(server);
+        ASSERT_GT(port, 0) << server.ErrorText();
+        const int draw = newestDraw(port) + 1;
+        ASSERT_GT(draw, 1);
+        std::vector<std::vector<CAcknowledged>> acknowledged(writers);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < writers; ++t)
+            threads.emplace_back([&, t] { acknowledged[t] = postUntilGone(port, 1000 * round + t, draw); });
+        std::this_thread::sleep_for(1500ms);
+        kill(server.Pid(), SIGKILL);
+        for (std::thread& thread : threads)
+            thread.join();
+        server.WaitForExit(60s);
+        for (const auto& list : acknowledged)
+            all.insert(all.end(), list.begin(), list.end());
+    }
+    ASSERT_GT(all.size(), 0u) << "no upload was acknowledged";
+    EXPECT_EQ(pragma(database, "PRAGMA integrity_check"), "ok");
+
+    std::string problem;
+    const std::unique_ptr<CSqliteDrawStore> store = CSqliteDrawStore::Open(database, &problem);
+    ASSERT_TRUE(store) << problem;
+    store->SetRetention({1000, 1000});
+    std::set<CAcknowledged> stored;
+    for (int round = 0; round < rounds; ++round)
+        for (int t = 0; t < writers; ++t) {
+            const std::optional<CFeedSnapshot> feed = store->ReadFeed(1000 * round + t, 0);
+            ASSERT_TRUE(feed);
+            for (const PredictionRecord& p : feed->predictions)
+                stored.emplace(1000 * round + t, p[record::predictionFirstRed], p[record::predictionBlue]);
+        }
+    std::size_t missing = 0;
+    for (const CAcknowledged& a : all)
+        missing += stored.count(a) == 0;
+    EXPECT_EQ(missing, 0u) << "of " << all.size() << " acknowledged uploads";
+}
+
+TEST(Durability, ADatabaseWithADamagedPageIsRefusedAtStartUp)
+{
+    const CTempFolder folder;
+    const std::string database = folder.File("data.sqlite3");
+    {
+        const std::unique_ptr<CSqliteDrawStore> store = CSqliteDrawStore::Open(database);
+        ASSERT_TRUE(store);
+        std::vector<CStoredDraw> rows;
+        for (int n = 1; n <= 150; ++n) {
+            CStoredDraw draw;
+            draw.numbers = {24000 + n, 1, 2, 3, 4, 5, 6, 7};
+            draw.winner = {24000 + n, 0, 0, 20240101 + n % 28};
+            rows.push_back(draw);
+        }
+        ASSERT_TRUE(store->MergeDraws(rows, std::nullopt));
+    } // the last connection closes: everything is in the main file
+    const int pageSize = std::atoi(pragma(database, "PRAGMA page_size").c_str());
+    ASSERT_GT(pageSize, 0);
+    {
+        std::fstream file(database, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(2 * pageSize); // the third page: a table's b-tree page
+        const std::string garbage(static_cast<std::size_t>(pageSize) / 2, '\xA5');
+        file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+    std::string problem;
+    EXPECT_FALSE(CSqliteDrawStore::Open(database, &problem));
+    EXPECT_NE(problem.find("damaged"), std::string::npos) << problem;
+
+    // The program says so and serves nothing.
+    const std::string out = commandOutput("'" + program + "' --database '" + database +
+                                          "' --port 0 serve 2>&1; echo \"[exit $?]\"");
+    EXPECT_NE(out.find("the database is damaged"), std::string::npos) << out;
+    EXPECT_NE(out.find("[exit 1]"), std::string::npos) << out;
+    EXPECT_EQ(out.find("listening"), std::string::npos) << out;
+}
+
+} // namespace
