@@ -1,6 +1,6 @@
 #include "backtest/BacktestHistory.h"
 
-#include "dataserver/HistoryFiles.h"
+#include "history/HistoryFiles.h"
 
 #include <sqlite3.h>
 

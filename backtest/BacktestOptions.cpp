@@ -76,6 +76,8 @@ void readOption(CBacktestOptions& options, int argc, const char* const* argv, in
         options.svgFile = value;
     } else if (optionValue("--database", argc, argv, i, value, error)) {
         options.database = value;
+    } else if (optionValue("--report", argc, argv, i, value, error)) {
+        options.reportFile = value;
     } else {
         error = std::string("unknown option ") + argv[i];
     }
@@ -100,8 +102,10 @@ CBacktestOptions parseBacktestOptions(int argc, const char* const* argv)
     }
     if (!options.error.empty() || options.help)
         return options;
-    if (options.database.empty() == options.historyFiles.empty())
-        options.error = "give either history files or --database FILE";
+    const int sources = (options.database.empty() ? 0 : 1) + (options.historyFiles.empty() ? 0 : 1) +
+                        (options.reportFile.empty() ? 0 : 1);
+    if (sources != 1)
+        options.error = "give either history files, --database FILE or --report FILE";
     else if (options.from && options.to && options.from > options.to)
         options.error = "--from comes after --to";
     return options;
@@ -111,6 +115,7 @@ std::string backtestUsage()
 {
     return R"(Usage: quorvel-backtest [OPTIONS] HISTORY-FILE...
        quorvel-backtest [OPTIONS] --database FILE
+       quorvel-backtest --report FILE.json [--svg FILE]
 
 How good are the predictions? For each target draw, the predictor gets exactly the 37 draws
 before it and makes the five predictions of one request, as the program would have the day
@@ -129,6 +134,8 @@ Options:
   --json FILE       write every figure as JSON
   --svg FILE        write the two charts as SVG
   --database FILE   read the data server's database (read-only) instead of history files
+  --report FILE     show a report saved with --json again (table, and --svg, --json if
+                    given) without running anything
   -h, --help        show this help
 
 A progress line goes to standard error when it is a terminal. Ctrl-C stops the run and

@@ -14,6 +14,7 @@ struct CBacktestOptions {
     int threads = 0; // 0: one per core
     std::string jsonFile;
     std::string svgFile;
+    std::string reportFile; // a saved report to show again instead of a run
     bool help = false;
     std::string error; // set when the command line cannot be used
 };

@@ -122,6 +122,17 @@ std::string intervalText(const CInterval& value, const char* pattern, double sca
            formatText(pattern, value.high * scale) + "]";
 }
 
+double expectedTopPrizes(const CBacktestReport& report)
+{
+    return static_cast<double>(report.tickets) *
+           (report.exact.prizeProbabilities[0] + report.exact.prizeProbabilities[1]);
+}
+
+bool tooFewForTopPrizes(const CBacktestReport& report)
+{
+    return expectedTopPrizes(report) < 1 && report.predictor.prizes[0] + report.predictor.prizes[1] == 0;
+}
+
 int topBlue(const CDiversity& diversity)
 {
     return static_cast<int>(std::max_element(diversity.blues.begin(), diversity.blues.end()) -
@@ -141,7 +152,6 @@ std::vector<std::string> verdictLines(const CBacktestReport& report)
     const CPickerFigures& p = report.predictor;
     const Verdict red = verdictOf(p.meanRedHits, report.exact.meanRedHits);
     const Verdict blue = verdictOf(p.blueHitRate, report.exact.blueHitRate);
-    const Verdict money = verdictOf(p.returnPerYuan, report.exact.returnPerYuan);
     std::vector<std::string> lines;
     lines.push_back(
         formatText("Red numbers: the predictions hit %.4f of their 6 reds on average (95 %% CI %.4f to "
@@ -157,12 +167,19 @@ std::vector<std::string> verdictLines(const CBacktestReport& report)
     if (p.fit.done)
         lines.push_back(formatText("Red hits 0 to 6: %s the distribution of random picks (p = %.4f).",
                                    p.fit.pValue < 0.05 ? "differ from" : "consistent with", p.fit.pValue));
-    lines.push_back(
-        formatText("Money: each yuan spent on the predictions brought back %.4f yuan (95 %% CI %.4f to "
-                   "%.4f); random picks expect %.4f on these draws: ",
-                   p.returnPerYuan.value, p.returnPerYuan.low, p.returnPerYuan.high,
-                   report.exact.returnPerYuan) +
-        verdictWords(money) + ".");
+    const std::string money = formatText(
+        "Money: each yuan spent on the predictions brought back %.4f yuan (95 %% CI "
+        "%.4f to %.4f); random picks expect %.4f on these draws",
+        p.returnPerYuan.value, p.returnPerYuan.low, p.returnPerYuan.high, report.exact.returnPerYuan);
+    if (tooFewForTopPrizes(report))
+        lines.push_back(money +
+                        formatText(", part of it from 1st and 2nd prizes, which %lld tickets expect %.2f "
+                                   "times: far too few tickets to judge the money; compare the counts of "
+                                   "the 3rd to 6th prizes with the exact expected ones.",
+                                   static_cast<long long>(report.tickets), expectedTopPrizes(report)));
+    else
+        lines.push_back(money + ": " + verdictWords(verdictOf(p.returnPerYuan, report.exact.returnPerYuan)) +
+                        ".");
     lines.push_back(formatText(
         "Spread: the most predicted blue, %02d, is in %.1f %% of the predictions (uniform picks: "
         "6.25 %%); %lld of %lld predictions are distinct.",

@@ -19,6 +19,12 @@ std::string formatText(const char* pattern, ...) __attribute__((format(printf, 1
 // "1.0909 [1.0801, 1.1017]": the value and its bounds, each times `scale` through `pattern`.
 std::string intervalText(const CInterval& value, const char* pattern, double scale);
 
+// 1st and 2nd prizes that the run's tickets expect. The exact return per yuan counts them at
+// their published amounts; when the run expects less than one and won none, the return it
+// measured cannot be set against that expectation.
+double expectedTopPrizes(const CBacktestReport& report);
+bool tooFewForTopPrizes(const CBacktestReport& report);
+
 // The most often predicted blue (the lowest among equals) and its share of the predictions.
 int topBlue(const CDiversity& diversity);
 double topBlueShare(const CDiversity& diversity, std::int64_t tickets);

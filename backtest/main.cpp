@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
@@ -108,8 +109,39 @@ CBacktestHistory loadHistory(const CBacktestOptions& options)
     return history;
 }
 
+// Writes the report's files and prints its table; the exit status.
+int present(const CBacktestOptions& options, const CBacktestReport& report)
+{
+    if (!options.jsonFile.empty() && !writeWhole(options.jsonFile, reportToJson(report))) {
+        std::cerr << "quorvel-backtest: cannot write " << options.jsonFile << '\n';
+        return 1;
+    }
+    if (!options.svgFile.empty() &&
+        !writeWhole(options.svgFile, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + reportSvg(report))) {
+        std::cerr << "quorvel-backtest: cannot write " << options.svgFile << '\n';
+        return 1;
+    }
+    std::cout << reportTable(report) << std::flush;
+    return 0;
+}
+
+int showSaved(const CBacktestOptions& options)
+{
+    std::ifstream in(options.reportFile, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string problem = "cannot be read";
+    const std::optional<CBacktestReport> report = in ? reportFromJson(text, &problem) : std::nullopt;
+    if (!report) {
+        std::cerr << "quorvel-backtest: " << options.reportFile << ": " << problem << '\n';
+        return 1;
+    }
+    return present(options, *report);
+}
+
 int run(const CBacktestOptions& options)
 {
+    if (!options.reportFile.empty())
+        return showSaved(options);
     const CBacktestHistory history = loadHistory(options);
     if (!history.error.empty()) {
         std::cerr << "quorvel-backtest: " << history.error << '\n';
@@ -146,17 +178,7 @@ int run(const CBacktestOptions& options)
         std::cerr << "quorvel-backtest: stopped; no report written\n";
         return exitStopped;
     }
-    if (!options.jsonFile.empty() && !writeWhole(options.jsonFile, reportToJson(report))) {
-        std::cerr << "quorvel-backtest: cannot write " << options.jsonFile << '\n';
-        return 1;
-    }
-    if (!options.svgFile.empty() &&
-        !writeWhole(options.svgFile, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + reportSvg(report))) {
-        std::cerr << "quorvel-backtest: cannot write " << options.svgFile << '\n';
-        return 1;
-    }
-    std::cout << reportTable(report) << std::flush;
-    return 0;
+    return present(options, report);
 }
 
 } // namespace

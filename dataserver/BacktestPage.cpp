@@ -43,8 +43,13 @@ std::string verdicts(const CBacktestReport& r)
     out += "<li>蓝球：命中率 " + intervalText(p.blueHitRate, "%.2f%%", 100) + "，随机选号为 1/16 = 6.25%：" +
            verdictText(verdictOf(p.blueHitRate, r.exact.blueHitRate)) + "。</li>\n";
     out += "<li>每投入 1 元得回 " + intervalText(p.returnPerYuan, "%.4f", 1) + " 元，随机选号期望 " +
-           formatText("%.4f", r.exact.returnPerYuan) + " 元：" +
-           verdictText(verdictOf(p.returnPerYuan, r.exact.returnPerYuan)) + "。</li>\n";
+           formatText("%.4f", r.exact.returnPerYuan) + " 元";
+    out += tooFewForTopPrizes(r)
+               ? formatText("，其中包括一、二等奖，而 %lld 注预计只中 %.2f 次：注数太少，无法据此判断回报；"
+                            "请对照三至六等奖的中奖注数与理论期望。</li>\n",
+                            static_cast<long long>(r.tickets), expectedTopPrizes(r))
+               : "：" + std::string(verdictText(verdictOf(p.returnPerYuan, r.exact.returnPerYuan))) +
+                     "。</li>\n";
     const bool better = verdictOf(p.meanRedHits, r.exact.meanRedHits) == Verdict::better ||
                         verdictOf(p.blueHitRate, r.exact.blueHitRate) == Verdict::better;
     out += better ? "<li><strong>结论：在这些开奖中预测的命中多于随机选号；请结合置信区间和回报判断。</"

@@ -5,32 +5,13 @@
 
 #include "core/Records.h"
 #include "dataserver/UploadForm.h"
+#include "history/StoredDraw.h"
 
 #include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-// How much a stored draw is worth: a better source replaces a worse one, never the other way.
-enum class DrawSource : std::int32_t {
-    sample = 0,        // generated sample history
-    numbersOnly = 1,   // numbers and date, jackpot unknown (winners and bonus 0)
-    withPrizes = 2,    // numbers, date and the published jackpot result
-    operatorEntry = 3, // added or corrected by hand
-};
-
-struct CStoredDraw {
-    DrawRecord numbers{};  // issue yy*1000+n, six reds, blue
-    WinnerRecord winner{}; // issue, jackpot winners, jackpot per winner, draw day yyyymmdd
-    DrawSource source = DrawSource::numbersOnly;
-};
-
-// The prize pool as published after one draw.
-struct CPoolReading {
-    std::int32_t day = 0; // draw day yyyymmdd the reading belongs to
-    std::int64_t yuan = 0;
-};
 
 struct CNotice {
     std::int64_t id = 0;

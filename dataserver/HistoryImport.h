@@ -4,7 +4,7 @@
 #pragma once
 
 #include "dataserver/DrawStore.h"
-#include "dataserver/HistoryFiles.h"
+#include "history/HistoryFiles.h"
 
 #include <string>
 #include <string_view>

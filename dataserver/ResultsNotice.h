@@ -21,7 +21,7 @@
 // Grades beyond 6 (later additions to the game) are left out; sales are not stored.
 #pragma once
 
-#include "dataserver/HistoryFiles.h"
+#include "history/HistoryFiles.h"
 
 #include <cstdint>
 #include <string_view>

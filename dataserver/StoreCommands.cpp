@@ -4,7 +4,7 @@
 #include "core/AsciiText.h"
 #include "dataserver/FeedDocument.h"
 #include "dataserver/Freshness.h"
-#include "dataserver/HistoryFiles.h"
+#include "history/HistoryFiles.h"
 #include "dataserver/HistoryImport.h"
 #include "dataserver/SafeText.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "frames/CHelpFrameWnd.h"
+#include "frames/CStatsFrameWnd.h"
 #include "frames/CaptionHitTest.h"
 #include "frames/HistoryScroll.h"
 #include "frames/NoticeRotation.h"
@@ -93,6 +94,7 @@ void CLottoFrameWnd::OnLayoutReady()
     predictButton = paintManager.FindControl(L"preditbtn");
     exportButton = paintManager.FindControl(L"exportbtn");
     registerButton = paintManager.FindControl(L"registbtn");
+    statsButton = paintManager.FindControl(L"statsbtn");
     noticeButton = paintManager.FindControl(L"advinfobtn");
 
     if (AppState.posters.empty() && noticeButton) {
@@ -187,6 +189,8 @@ void CLottoFrameWnd::Notify(TNotifyUI& msg)
         openBettingSite(m_hWnd);
     } else if (sender == registerButton) {
         openHelpWindow(m_hWnd);
+    } else if (sender == statsButton) {
+        openStatsWindow(m_hWnd);
     } else if (sender == noticeButton) {
         // The link comes from the network: the shell opens only http and https addresses.
         const CStdString link = sender->GetUserData();

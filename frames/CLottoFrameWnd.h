@@ -30,6 +30,7 @@ public:
     //   "preditbtn"   | a new prediction request on a detached thread
     //   "exportbtn"   | the betting-site hand-off
     //   "registbtn"   | the help window, modal
+    //   "statsbtn"    | the statistics window, modal
     //   "advinfobtn"  | its link (user data) in the browser when longer than 4 characters
     //
     // Other notification types and other senders do nothing.
@@ -56,6 +57,7 @@ private:
     CControlUI* closeButton = nullptr;
     CControlUI* minimiseButton = nullptr;
     CControlUI* registerButton = nullptr;
+    CControlUI* statsButton = nullptr;
     CControlUI* predictButton = nullptr;
     CControlUI* exportButton = nullptr;
     CControlUI* noticeButton = nullptr;

@@ -12,12 +12,14 @@
 // leave                        WM_MOUSELEAVE
 // wheel                        WM_MOUSEWHEEL: angle delta in the high word of wParam
 // timer                        WM_TIMER with the window's timer id
+// Escape pressed               WM_KEYDOWN VK_ESCAPE (other keys go to Qt as before)
 // press while disabled         no message; the window's modal window is raised and activated
 #include "platform/win/internal/CHostWidget.h"
 
 #include "platform/win/internal/CWindowHandle.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -182,6 +184,17 @@ void CHostWidget::wheelEvent(QWheelEvent* event)
     int delta = angle.y() != 0 ? angle.y() : angle.x();
     delta = std::max(-32768, std::min(32767, delta));
     win::dispatchQueued(m_hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), screenPoint(event->globalPosition()));
+    event->accept();
+}
+
+void CHostWidget::keyPressEvent(QKeyEvent* event)
+{
+    CHandlerScope scope(m_depth);
+    if (m_hwnd == nullptr || event->key() != Qt::Key_Escape) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    win::dispatchQueued(m_hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
     event->accept();
 }
 

@@ -85,6 +85,8 @@ TEST(BacktestTool, AShortRealRunIsChartedPublishedAndServed)
     const std::string table = readFile(folder.File("out.txt"));
     EXPECT_NE(table.find("36 target draws"), std::string::npos) << table;
     EXPECT_NE(table.find("What this means:"), std::string::npos);
+    ASSERT_EQ(runTool(tool, "--report " + json, folder), 0) << readFile(folder.File("err.txt"));
+    EXPECT_EQ(readFile(folder.File("out.txt")), table) << "a saved report shows as the run printed it";
 
     std::string problem;
     const std::optional<CBacktestReport> report = reportFromJson(readFile(json), &problem);

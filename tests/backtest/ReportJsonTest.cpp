@@ -87,6 +87,10 @@ TEST(ReportText, SaysPlainlyWhatTheFiguresMean)
     EXPECT_NE(lines[1].find("worse than random"), std::string::npos) << lines[1];
     EXPECT_EQ(lines.back().find("no better"), std::string::npos);
     EXPECT_NE(reportTable(report).find("Reproduce: " + report.command), std::string::npos);
+    // A run that expects far less than one jackpot cannot judge the money against its expectation.
+    EXPECT_NE(lines[3].find("far too few tickets to judge the money"), std::string::npos) << lines[3];
+    report.predictor.prizes[0] = 1;
+    EXPECT_EQ(verdictLines(report)[3].find("far too few"), std::string::npos);
 }
 
 TEST(ReportSvg, EscapesItsTexts)

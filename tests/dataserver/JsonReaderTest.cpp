@@ -1,5 +1,5 @@
 // The strict JSON reader behind the history import.
-#include "dataserver/JsonReader.h"
+#include "history/JsonReader.h"
 
 #include <gtest/gtest.h>
 

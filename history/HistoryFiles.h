@@ -7,7 +7,7 @@
 // warning.
 #pragma once
 
-#include "dataserver/DrawStore.h"
+#include "history/StoredDraw.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 // nlohmann-json reads and checks the text; its SAX interface lets us keep what its DOM does not:
 // the line each value starts on (for the import's per-row messages), refusing repeated member
 // names, and a limit on the nesting.
-#include "dataserver/JsonReader.h"
+#include "history/JsonReader.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
-#include "dataserver/HistoryFiles.h"
+#include "history/HistoryFiles.h"
 
 #include "core/LotteryRules.h"
-#include "dataserver/JsonReader.h"
+#include "history/JsonReader.h"
 
 #include <algorithm>
 #include <map>

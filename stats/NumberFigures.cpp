@@ -1,0 +1,83 @@
+#include "stats/NumberFigures.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The smallest k with P(X <= k) >= q for X ~ Bin(n, p).
+int binomialQuantile(int n, double p, double q)
+{
+    if (p <= 0)
+        return 0;
+    if (p >= 1)
+        return n;
+    double pmf = std::pow(1 - p, n);
+    double cdf = pmf;
+    int k = 0;
+    // A small slack keeps a cumulative sum that should reach q exactly from falling short.
+    while (cdf < q - 1e-12 && k < n) {
+        pmf *= double(n - k) / double(k + 1) * p / (1 - p);
+        ++k;
+        cdf += pmf;
+    }
+    return k;
+}
+
+// presence[k]: the number is in draw k (0 the newest).
+template <std::size_t Size>
+void figuresOf(const std::vector<std::array<bool, Size + 1>>& presence, std::array<CNumberFigures, Size>& out,
+               const CChanceRange& range)
+{
+    const int n = static_cast<int>(presence.size());
+    for (std::size_t v = 1; v <= Size; ++v) {
+        CNumberFigures& f = out[v - 1];
+        f = CNumberFigures{};
+        f.number = static_cast<int>(v);
+        f.absence = n;
+        int run = 0;
+        for (int k = 0; k < n; ++k) {
+            if (presence[std::size_t(k)][v]) {
+                if (f.count++ == 0)
+                    f.absence = k;
+                run = 0;
+            } else {
+                f.longestAbsence = std::max(f.longestAbsence, ++run);
+            }
+        }
+        f.heat = f.count > range.high ? EHeat::hot : f.count < range.low ? EHeat::cold : EHeat::usual;
+    }
+}
+
+} // namespace
+
+CChanceRange chanceRange(int n, double p)
+{
+    n = std::max(n, 0);
+    return {n * p, binomialQuantile(n, p, numberStats::lowerTail),
+            binomialQuantile(n, p, numberStats::upperTail)};
+}
+
+CWindowFigures windowFigures(const std::vector<DrawRecord>& draws, int wanted)
+{
+    CWindowFigures figures;
+    figures.drawsUsed =
+        static_cast<int>(std::min<std::size_t>(std::size_t(std::max(wanted, 0)), draws.size()));
+    const int n = figures.drawsUsed;
+    figures.red = chanceRange(n, double(lottery::redsPerDraw) / lottery::redMax);
+    figures.blue = chanceRange(n, 1.0 / lottery::blueMax);
+
+    std::vector<std::array<bool, lottery::redMax + 1>> reds(static_cast<std::size_t>(n));
+    std::vector<std::array<bool, lottery::blueMax + 1>> blues(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const DrawRecord& draw = draws[std::size_t(k)];
+        for (int p = record::drawFirstRed; p < record::drawFirstRed + lottery::redsPerDraw; ++p)
+            if (draw[p] >= 1 && draw[p] <= lottery::redMax)
+                reds[std::size_t(k)][std::size_t(draw[p])] = true;
+        if (draw[record::drawBlue] >= 1 && draw[record::drawBlue] <= lottery::blueMax)
+            blues[std::size_t(k)][std::size_t(draw[record::drawBlue])] = true;
+    }
+    figuresOf(reds, figures.reds, figures.red);
+    figuresOf(blues, figures.blues, figures.blue);
+    return figures;
+}
