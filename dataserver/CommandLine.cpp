@@ -98,6 +98,9 @@ CCommandLine parseCommandLine(int argc, const char* const* argv)
         } else if (optionValue("--threads", argc, argv, i, value, line.error)) {
             if (line.error.empty() && !parseNumber(value, 1, 1024, line.threads))
                 line.error = "--threads needs a number from 1 to 1024";
+        } else if (optionValue("--db-connections", argc, argv, i, value, line.error)) {
+            if (line.error.empty() && !parseNumber(value, 1, 1000, line.connections))
+                line.error = "--db-connections needs a number from 1 to 1000";
         } else if (argument == "--limit-loopback") {
             line.limitLoopback = true;
         } else if (limitOption(argc, argv, i, line)) {
@@ -149,14 +152,19 @@ Commands:
   list-notices                   list the notices with their ids
   status [--check]               show what the database holds and how fresh it is; with
                                  --check the exit status is 1 when the data is overdue
+  migrate SQLITE-FILE            copy a SQLite database into the PostgreSQL database named by
+                                 --database; running it again changes nothing
   publish-backtest FILE.json     publish a report of quorvel-backtest --json at /backtest.html
                                  (a file that is not a valid report is refused)
 
 Options:
   --listen ADDRESS     address to listen on (default 127.0.0.1)
   --port PORT          port to listen on (default 8614; 0 picks a free one)
-  --database FILE      database file (default $XDG_DATA_HOME/quorvel/dataserver.sqlite3,
-                       else ~/.local/share/quorvel/dataserver.sqlite3)
+  --database FILE|URI  SQLite database file (default $XDG_DATA_HOME/quorvel/dataserver.sqlite3,
+                       else ~/.local/share/quorvel/dataserver.sqlite3), or a PostgreSQL
+                       database: postgresql://USER@HOST:PORT/DB; the password may come from
+                       PGPASSWORD or ~/.pgpass (PGPASSFILE) instead of the address
+  --db-connections N   PostgreSQL connections this process opens at most (default 16)
   --public-url URL     how clients reach this server, for links in notices
                        (default http://ADDRESS:PORT)
   --threads N          threads serving connections, each many at once (default 8)

@@ -1,5 +1,6 @@
 // Where the data server keeps its draws, prize pool, uploaded predictions and notices. One small
-// interface so that another database can stand behind it; CSqliteDrawStore is the one we ship.
+// interface with two databases behind it: CSqliteDrawStore (one machine, the default) and
+// CPostgresDrawStore (any number of server instances over one shared database).
 #pragma once
 
 #include "core/Records.h"
@@ -33,6 +34,33 @@ struct CFeedSnapshot {
     std::vector<PredictionRecord> predictions; // of one uid, oldest first
     std::vector<CNotice> notices;
     std::int64_t prizePool = 0;
+    bool sample = false;
+};
+
+// One stored prediction as a copy of the whole store carries it.
+struct CStoredPrediction {
+    std::int64_t id = 0;
+    std::int32_t uid = 0;
+    PredictionRecord record{}; // predict day, draw, six reds, blue
+    std::int64_t receivedAt = 0;
+};
+
+// The key of one upload already stored (a repeat of it is stored no more).
+struct CStoredUpload {
+    std::int32_t uid = 0;
+    std::int32_t day = 0;
+    std::int32_t draw = 0;
+    std::string exports; // as uploadEntriesText writes them
+};
+
+// Everything a store holds, for a copy into another one.
+struct CStoreContent {
+    std::vector<CStoredDraw> draws;             // by issue
+    std::vector<CStoredPrediction> predictions; // by id
+    std::vector<CNotice> notices;               // by id
+    std::vector<CStoredUpload> uploads;
+    std::int64_t prizePool = 0;
+    std::int32_t prizePoolDay = 0;
     bool sample = false;
 };
 
@@ -100,6 +128,9 @@ public:
     virtual bool AddBacktestReport(const std::string& json, std::int64_t publishedAt) = 0;
     // The JSON of the latest report, empty when none was published; nothing on a storage error.
     virtual std::optional<std::string> LatestBacktestReport() = 0;
+
+    // Everything stored, in one consistent snapshot.
+    virtual std::optional<CStoreContent> ReadAll() = 0;
 
     // Set before the store is shared between threads.
     void SetRetention(CPredictionRetention limits) { retention = limits; }

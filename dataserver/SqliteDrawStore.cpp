@@ -5,11 +5,15 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <iterator>
 #include <functional>
 
 namespace {
 
-constexpr const char* schema = R"sql(
+// The schema, one step per version; a database is brought up to the last step when it is
+// opened. The first step creates nothing that a database made before versions existed lacks.
+constexpr const char* migrations[] = {
+    R"sql(
 CREATE TABLE IF NOT EXISTS draws (
   issue INTEGER PRIMARY KEY,
   red1 INTEGER NOT NULL, red2 INTEGER NOT NULL, red3 INTEGER NOT NULL,
@@ -31,7 +35,8 @@ CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value INTEGER NOT NU
 CREATE TABLE IF NOT EXISTS text_settings (name TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS backtest_reports (
   id INTEGER PRIMARY KEY AUTOINCREMENT, published_at INTEGER NOT NULL, report TEXT NOT NULL);
-)sql";
+)sql",
+};
 
 constexpr const char* drawColumns =
     "issue, red1, red2, red3, red4, red5, red6, blue, open_day, winners, bonus, source";
@@ -175,6 +180,23 @@ std::vector<PredictionRecord> readPredictions(sqlite3* db, std::int32_t uid, int
     return out;
 }
 
+void migrate(sqlite3* db)
+{
+    execSql(db, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+    const std::int64_t known = static_cast<std::int64_t>(std::size(migrations));
+    const std::int64_t version = countOf(db, "SELECT COALESCE(MAX(version), 0) FROM schema_version");
+    if (version > known)
+        throw CSqliteError("the database has schema version " + std::to_string(version) +
+                           ", newer than this server's " + std::to_string(known));
+    for (std::int64_t step = version; step < known; ++step)
+        execSql(db, migrations[step]);
+    if (version == known)
+        return;
+    execSql(db, "DELETE FROM schema_version");
+    CSqliteStatement insert(db, "INSERT INTO schema_version (version) VALUES (?)");
+    insert.Bind(known).Step();
+}
+
 } // namespace
 
 class CSqliteDrawStore::CLease {
@@ -248,8 +270,8 @@ std::unique_ptr<CSqliteDrawStore> CSqliteDrawStore::Open(const std::string& path
             return nullptr;
         }
         execSql(db, "PRAGMA journal_mode = WAL");
-        execSql(db, "BEGIN IMMEDIATE");
-        execSql(db, schema);
+        execSql(db, "BEGIN IMMEDIATE"); // a second process opening it waits here
+        migrate(db);
         execSql(db, "COMMIT");
     } catch (const std::exception& error) {
         if (problem)
@@ -510,6 +532,39 @@ bool CSqliteDrawStore::NoteSync(std::int64_t time, bool succeeded)
             setSetting(db, "last_sync_success", time);
         return true;
     });
+}
+
+std::optional<CStoreContent> CSqliteDrawStore::ReadAll()
+{
+    CStoreContent content;
+    const bool ok = InReadTransaction("read", [&](sqlite3* db) {
+        CSqliteStatement draws(db, std::string("SELECT ") + drawColumns + " FROM draws ORDER BY issue");
+        while (draws.Step())
+            content.draws.push_back(readDraw(draws));
+        CSqliteStatement predictions(db,
+                                     "SELECT id, uid, predict_day, draw, red1, red2, red3, red4, red5, red6, "
+                                     "blue, received_at FROM predictions ORDER BY id");
+        while (predictions.Step()) {
+            CStoredPrediction& p = content.predictions.emplace_back();
+            p.id = predictions.Int(0);
+            p.uid = predictions.Int32(1);
+            for (int i = 0; i < 9; ++i)
+                p.record[i] = predictions.Int32(2 + i);
+            p.receivedAt = predictions.Int(11);
+        }
+        CSqliteStatement notices(db, "SELECT id, build, msg, url FROM notices ORDER BY id");
+        while (notices.Step())
+            content.notices.push_back({notices.Int(0), notices.Int32(1), notices.Text(2), notices.Text(3)});
+        CSqliteStatement uploads(db, "SELECT uid, predict_day, draw, exports FROM uploads");
+        while (uploads.Step())
+            content.uploads.push_back(
+                {uploads.Int32(0), uploads.Int32(1), uploads.Int32(2), uploads.Text(3)});
+        content.prizePool = setting(db, "prize_pool");
+        content.prizePoolDay = static_cast<std::int32_t>(setting(db, "prize_pool_day"));
+        content.sample = setting(db, "sample") != 0;
+        return true;
+    });
+    return ok ? std::optional<CStoreContent>(std::move(content)) : std::nullopt;
 }
 
 bool CSqliteDrawStore::AddBacktestReport(const std::string& json, std::int64_t publishedAt)

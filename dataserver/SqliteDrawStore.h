@@ -39,6 +39,7 @@ public:
     bool NoteSync(std::int64_t time, bool succeeded) override;
     bool AddBacktestReport(const std::string& json, std::int64_t publishedAt) override;
     std::optional<std::string> LatestBacktestReport() override;
+    std::optional<CStoreContent> ReadAll() override;
 
 private:
     class CLease;

@@ -2,9 +2,12 @@
 // one operator command against the database.
 #include "dataserver/CommandLine.h"
 #include "dataserver/DataService.h"
+#include "dataserver/DatabaseAddress.h"
+#include "dataserver/Migration.h"
 #include "dataserver/SocketActivation.h"
 #include "dataserver/SqliteDrawStore.h"
 #include "dataserver/StoreCommands.h"
+#include "dataserver/StoreOpening.h"
 #include "dataserver/SyncCommand.h"
 #include "dataserver/SyncScheduler.h"
 
@@ -130,8 +133,8 @@ int serve(CDrawStore& store, const CCommandLine& line)
                      publicUrl.c_str());
     else
         std::fprintf(stderr, "quorvel-dataserver: listening on %s port %d\n", line.listen.c_str(), port);
-    CInProcessSyncGuard guard;
-    CSyncScheduler scheduler(store, guard, wallClock, logLine);
+    const std::unique_ptr<CSyncGuard> guard = makeSyncGuard(store);
+    CSyncScheduler scheduler(store, *guard, wallClock, logLine);
     if (sync)
         scheduler.Start();
     const sigset_t set = stopSignals();
@@ -166,28 +169,30 @@ int main(int argc, char** argv)
         std::cerr << "quorvel-dataserver: " << line.error << "\nTry quorvel-dataserver --help\n";
         return 2;
     }
-    if (line.command != "serve" && line.command != "sync" && !isStoreCommand(line.command)) {
+    if (line.command != "serve" && line.command != "sync" && line.command != "migrate" &&
+        !isStoreCommand(line.command)) {
         std::cerr << "quorvel-dataserver: unknown command " << line.command
                   << "\nTry quorvel-dataserver --help\n";
         return 2;
     }
-    const std::string path = line.database.empty() ? defaultDatabasePath() : line.database;
     std::string problem;
-    if (path.empty() || !createParentFolders(path, &problem)) {
-        std::cerr << "quorvel-dataserver: no place for the database " << problem << "; use --database FILE\n";
-        return 1;
-    }
-    const std::unique_ptr<CSqliteDrawStore> store = CSqliteDrawStore::Open(path, &problem);
+    const std::unique_ptr<CDrawStore> store = openDrawStore(line, &problem);
     if (!store) {
-        std::cerr << "quorvel-dataserver: cannot open " << path << ": " << problem << '\n';
-        return 1;
+        std::cerr << "quorvel-dataserver: " << problem << '\n';
+        const bool refused = !line.database.empty() &&
+                             parseDatabaseAddress(line.database).kind == CDatabaseAddress::Kind::refused;
+        return refused ? 2 : 1;
     }
     store->SetRetention({line.predictionsPerUid, std::min(line.predictionsPerUid, 500)});
     if (line.command == "serve")
         return serve(*store, line);
     if (line.command == "sync") {
-        CInProcessSyncGuard guard;
-        return runSyncCommand(*store, guard, line.arguments, std::cout, std::cerr);
+        const std::unique_ptr<CSyncGuard> guard = makeSyncGuard(*store);
+        return runSyncCommand(*store, *guard, line.arguments, std::cout, std::cerr);
     }
+    if (line.command == "migrate")
+        return migrateCommand(*store, line.arguments, std::cout, std::cerr);
+    if (line.command == "status")
+        std::cout << "database: " << shownDatabase(line) << '\n';
     return runStoreCommand(*store, line.command, line.arguments, std::cout, std::cerr);
 }

@@ -53,10 +53,13 @@ CUploadForm upload(std::int32_t uid, std::int32_t day, std::int32_t draw, std::i
     return form;
 }
 
-class DataServerFeed : public ::testing::Test {
+class DataServerFeed : public CBothStores {
 protected:
     void SetUp() override
     {
+        CBothStores::SetUp();
+        if (IsSkipped())
+            return;
         clock.Set(CLocalTimeZone::At(2024, 9, 1, 12));
         ASSERT_TRUE(server.Store().MergeDraws(draws2024(), std::nullopt));
         ASSERT_TRUE(server.Store().SetPrizePool(123456789));
@@ -69,10 +72,11 @@ protected:
     CFreshAppState fresh;
     CLocalTimeZone zone{"Asia/Shanghai"};
     CTestClock clock;
-    CTestDataServer server{clock.Function()};
+    CTestDataServer server{GetParam(), clock.Function()};
 };
+QUORVEL_BOTH_STORES(DataServerFeed);
 
-TEST_F(DataServerFeed, ProgramReadsDrawsJackpotsPoolAndClock)
+TEST_P(DataServerFeed, ProgramReadsDrawsJackpotsPoolAndClock)
 {
     uid = 777;
     readDataFeed(fetchDataFeed());
@@ -94,7 +98,7 @@ TEST_F(DataServerFeed, ProgramReadsDrawsJackpotsPoolAndClock)
     EXPECT_EQ(AppState.nextDraw, 24121);
 }
 
-TEST_F(DataServerFeed, ProgramGetsOnlyItsOwnPredictionsOldestFirst)
+TEST_P(DataServerFeed, ProgramGetsOnlyItsOwnPredictionsOldestFirst)
 {
     uid = 777;
     readDataFeed(fetchDataFeed());
@@ -114,7 +118,7 @@ TEST_F(DataServerFeed, ProgramGetsOnlyItsOwnPredictionsOldestFirst)
     EXPECT_EQ(AppState.draws.size(), 100u);
 }
 
-TEST_F(DataServerFeed, NoticesKeepXmlSpecialCharactersAndSurviveBrokenText)
+TEST_P(DataServerFeed, NoticesKeepXmlSpecialCharactersAndSurviveBrokenText)
 {
     ASSERT_TRUE(
         server.Store().AddNotice({0, 140224, "<b>新版 & \"更多\" 'x'</b>", "http://example.org/?a=1&b=<2>"}));
@@ -131,7 +135,7 @@ TEST_F(DataServerFeed, NoticesKeepXmlSpecialCharactersAndSurviveBrokenText)
     EXPECT_EQ(AppState.draws.size(), 100u); // the document stayed well-formed
 }
 
-TEST_F(DataServerFeed, PoolBeyondThirtyTwoBitsArrivesWhole)
+TEST_P(DataServerFeed, PoolBeyondThirtyTwoBitsArrivesWhole)
 {
     ASSERT_TRUE(server.Store().SetPrizePool(2329005428)); // the real pool after 2024-07-09
     uid = 777;
@@ -139,7 +143,7 @@ TEST_F(DataServerFeed, PoolBeyondThirtyTwoBitsArrivesWhole)
     EXPECT_EQ(AppState.prizePool, 2329005428);
 }
 
-TEST_F(DataServerFeed, UidThatIsNoThirtyTwoBitIntegerGets404)
+TEST_P(DataServerFeed, UidThatIsNoThirtyTwoBitIntegerGets404)
 {
     httplib::Client client("127.0.0.1", server.Port());
     for (const char* bad : {"abc", "2147483648", "-2147483649", "12a", "1.5", "+5", "", "-", "0x10"}) {

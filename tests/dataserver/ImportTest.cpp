@@ -48,17 +48,22 @@ std::vector<CStoredDraw> everything(CDrawStore& store)
     return feed ? feed->draws : std::vector<CStoredDraw>{};
 }
 
-class SharedHistory : public ::testing::Test {
+class SharedHistory : public CBothStores {
 protected:
     void SetUp() override
     {
+        CBothStores::SetUp();
         if (!exists(textFile) || !exists(jsonFile))
             GTEST_SKIP() << "the shared draw history files are not here";
     }
-    CTestDataServer server;
+    CTestDataServer server{GetParam(), nullptr};
 };
+QUORVEL_BOTH_STORES(SharedHistory);
 
-TEST_F(SharedHistory, TextFileWithPrizes)
+class HistoryImport : public CBothStores {};
+QUORVEL_BOTH_STORES(HistoryImport);
+
+TEST_P(SharedHistory, TextFileWithPrizes)
 {
     const CImportReport report = importHistoryFile(server.Store(), textFile);
     ASSERT_TRUE(report.stored) << report.error;
@@ -91,7 +96,7 @@ TEST_F(SharedHistory, TextFileWithPrizes)
     EXPECT_EQ(everything(server.Store()).size(), draws.size());
 }
 
-TEST_F(SharedHistory, JsonAfterTextKeepsThePrizesAndAddsTheRest)
+TEST_P(SharedHistory, JsonAfterTextKeepsThePrizesAndAddsTheRest)
 {
     ASSERT_TRUE(importHistoryFile(server.Store(), textFile).stored);
     const CImportReport report = importHistoryFile(server.Store(), jsonFile);
@@ -129,9 +134,9 @@ TEST_F(SharedHistory, JsonAfterTextKeepsThePrizesAndAddsTheRest)
     EXPECT_EQ(everything(server.Store()).size(), 3493u);
 }
 
-TEST_F(SharedHistory, OrderOfImportsDoesNotMatter)
+TEST_P(SharedHistory, OrderOfImportsDoesNotMatter)
 {
-    CTestDataServer other;
+    CTestDataServer other{GetParam(), nullptr};
     ASSERT_TRUE(importHistoryFile(server.Store(), textFile).stored);
     ASSERT_TRUE(importHistoryFile(server.Store(), jsonFile).stored);
     ASSERT_TRUE(importHistoryFile(other.Store(), jsonFile).stored);
@@ -146,9 +151,9 @@ TEST_F(SharedHistory, OrderOfImportsDoesNotMatter)
     EXPECT_EQ(server.Store().Status()->prizePool, other.Store().Status()->prizePool);
 }
 
-TEST(HistoryImport, BadTextRowsAreReportedWithTheirLines)
+TEST_P(HistoryImport, BadTextRowsAreReportedWithTheirLines)
 {
-    CTestDataServer server;
+    CTestDataServer server{GetParam(), nullptr};
     const std::string text =
         "2024001 2024-01-02 01 02 03 04 05 06 07 06 05 04 03 02 01 300 1000 1 6000000 1 1 1 1 1 1 1 1 1 1\n"
         "2024002 2024-01-04 01 02 03 04 05 34 07 34 05 04 03 02 01 300 1000 1 6000000 1 1 1 1 1 1 1 1 1 1\n"
@@ -177,9 +182,9 @@ TEST(HistoryImport, BadTextRowsAreReportedWithTheirLines)
     EXPECT_EQ(server.Store().Status()->prizePool, 1200);
 }
 
-TEST(HistoryImport, BadJsonRowsAreReportedAndBrokenJsonStoresNothing)
+TEST_P(HistoryImport, BadJsonRowsAreReportedAndBrokenJsonStoresNothing)
 {
-    CTestDataServer server;
+    CTestDataServer server{GetParam(), nullptr};
     const std::string json =
         "{\"draws\": [\n"
         "{\"code\": \"2024002\", \"red\": \"01,02,03,04,05,06\", \"blue\": \"16\", \"date\": "

@@ -74,19 +74,23 @@ TEST(SampleHistory, NumbersAndJackpotsArePlausibleAndRepeatable)
     EXPECT_EQ(drawOf(later, 20260226)->numbers, drawOf(draws, 20260226)->numbers);
 }
 
-class SampleMode : public ::testing::Test {
+class SampleMode : public CBothStores {
 protected:
     void SetUp() override
     {
+        CBothStores::SetUp();
+        if (IsSkipped())
+            return;
         clock.Set(CLocalTimeZone::At(2025, 1, 7, 22, 0)); // after the Tuesday draw 25003
         ASSERT_TRUE(server.Service().PrepareStore());
     }
     CLocalTimeZone zone{"Asia/Shanghai"};
     CTestClock clock;
-    CTestDataServer server{clock.Function()};
+    CTestDataServer server{GetParam(), clock.Function()};
 };
+QUORVEL_BOTH_STORES(SampleMode);
 
-TEST_F(SampleMode, EmptyStoreServesSampleWithNotice)
+TEST_P(SampleMode, EmptyStoreServesSampleWithNotice)
 {
     const std::optional<CStoreStatus> status = server.Store().Status();
     ASSERT_TRUE(status);
@@ -104,7 +108,7 @@ TEST_F(SampleMode, EmptyStoreServesSampleWithNotice)
     EXPECT_NE(feed->body.find("<draw>25003</draw>"), std::string::npos);
 }
 
-TEST_F(SampleMode, DrawsKeepComingAsDrawTimesPass)
+TEST_P(SampleMode, DrawsKeepComingAsDrawTimesPass)
 {
     server.Service().ExtendSample();
     EXPECT_EQ(server.Store().Status()->newestIssue, 25003);
@@ -119,7 +123,7 @@ TEST_F(SampleMode, DrawsKeepComingAsDrawTimesPass)
     EXPECT_EQ(status->prizePool, samplePool(25005));
 }
 
-TEST_F(SampleMode, ImportOfRealResultsReplacesTheSample)
+TEST_P(SampleMode, ImportOfRealResultsReplacesTheSample)
 {
     const std::string text =
         "2024150 2024-12-19 02 08 11 19 26 30 05 19 02 11 08 30 26 300 900000 2 7000000 1 1 1 1 1 1 1 1 1 1\n"

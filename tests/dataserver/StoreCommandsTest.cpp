@@ -21,9 +21,12 @@ int run(CDrawStore& store, const std::string& command, const std::vector<std::st
     return status;
 }
 
-TEST(StoreCommands, AddDrawAddsAndCorrects)
+class StoreCommands : public CBothStores {};
+QUORVEL_BOTH_STORES(StoreCommands);
+
+TEST_P(StoreCommands, AddDrawAddsAndCorrects)
 {
-    CTestDataServer server;
+    CTestDataServer server{GetParam(), nullptr};
     CDrawStore& store = server.Store();
     EXPECT_EQ(run(store, "add-draw",
                   {"2024079", "2024-07-11", "05", "01", "09", "17", "22", "30", "08", "3", "8000000"}),
@@ -57,9 +60,9 @@ TEST(StoreCommands, AddDrawAddsAndCorrects)
     EXPECT_EQ(store.Status()->draws, 2);
 }
 
-TEST(StoreCommands, PoolAndNotices)
+TEST_P(StoreCommands, PoolAndNotices)
 {
-    CTestDataServer server;
+    CTestDataServer server{GetParam(), nullptr};
     CDrawStore& store = server.Store();
     EXPECT_EQ(run(store, "set-pool", {"1500000000"}), 0);
     EXPECT_EQ(store.Status()->prizePool, 1500000000);

@@ -1,10 +1,16 @@
-// The real data server on 127.0.0.1, a free port and a temporary database, for one test.
+// The real data server on 127.0.0.1, a free port and a temporary database, for one test: a
+// SQLite file, or a new database on the process's own PostgreSQL server. Suites that hold for
+// both stores derive from CBothStores and run once with each.
 #pragma once
 
 #include "dataserver/DataService.h"
+#include "dataserver/PostgresDrawStore.h"
 #include "dataserver/SqliteDrawStore.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/LocalPostgres.h"
 #include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -39,13 +45,57 @@ inline CDataServiceOptions testServiceOptions()
     return options;
 }
 
+enum class StoreKind { sqlite, postgres };
+
+inline std::string storeKindName(const ::testing::TestParamInfo<StoreKind>& info)
+{
+    return info.param == StoreKind::sqlite ? "Sqlite" : "Postgres";
+}
+
+// Skips a PostgreSQL case when the server binaries are not installed (and fails it in CI,
+// which installs them).
+class CBothStores : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() != StoreKind::postgres || CLocalPostgres::Available())
+            return;
+        const char* ci = std::getenv("CI");
+        if (ci && std::string(ci) == "true")
+            FAIL() << CLocalPostgres::Missing();
+        GTEST_SKIP() << CLocalPostgres::Missing();
+    }
+};
+
+#define QUORVEL_BOTH_STORES(suite)                                                                           \
+    INSTANTIATE_TEST_SUITE_P(Stores, suite, ::testing::Values(StoreKind::sqlite, StoreKind::postgres),       \
+                             storeKindName)
+
 class CTestDataServer {
 public:
-    explicit CTestDataServer(CDataService::Clock clock = nullptr, CDataServiceOptions options = testServiceOptions())
+    explicit CTestDataServer(CDataService::Clock clock = nullptr,
+                             CDataServiceOptions options = testServiceOptions())
+        : CTestDataServer(StoreKind::sqlite, clock, nullptr, options)
+    {
+    }
+
+    // A PostgreSQL store when the server binaries are missing is a SQLite one (the case skips).
+    // With `other`, the new server is a second instance over the other's database.
+    CTestDataServer(StoreKind kind, CDataService::Clock clock, const CTestDataServer* other = nullptr,
+                    CDataServiceOptions options = testServiceOptions())
     {
         CLocalHttpServer::ClearProxyVariables();
+        if (kind == StoreKind::postgres && !CLocalPostgres::Available())
+            kind = StoreKind::sqlite;
+        database = other ? other->database
+                   : kind == StoreKind::postgres
+                       ? CLocalPostgres::Shared().Uri(CLocalPostgres::Shared().NewDatabase())
+                       : folder.File("data.sqlite3");
         std::string problem;
-        store = CSqliteDrawStore::Open(folder.File("data.sqlite3"), &problem);
+        if (kind == StoreKind::postgres)
+            store = CPostgresDrawStore::Open(database, CPostgresDrawStore::defaultConnections, &problem);
+        else
+            store = CSqliteDrawStore::Open(database, &problem);
         if (!store)
             throw std::runtime_error("cannot open the test database: " + problem);
         if (!clock)
@@ -90,13 +140,16 @@ public:
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
     std::wstring WideBaseUrl() const { return L"http://127.0.0.1:" + std::to_wstring(port); }
     int Port() const { return port; }
-    CSqliteDrawStore& Store() { return *store; }
+    CDrawStore& Store() { return *store; }
+    // The SQLite file or the PostgreSQL URI.
+    const std::string& Database() const { return database; }
     CDataService& Service() { return *service; }
     const CTempFolder& Folder() const { return folder; }
 
 private:
     CTempFolder folder;
-    std::unique_ptr<CSqliteDrawStore> store;
+    std::string database;
+    std::unique_ptr<CDrawStore> store;
     std::unique_ptr<CDataService> service;
     std::thread thread;
     int port = 0;

@@ -32,11 +32,14 @@ std::int64_t storedPredictions(CDrawStore& store)
     return status ? status->predictions : -1;
 }
 
-class DataServerUpload : public ::testing::Test {
+class DataServerUpload : public CBothStores {
 protected:
     CPrivateStateHome stateHome; // an empty outbox of its own
     void SetUp() override
     {
+        CBothStores::SetUp();
+        if (IsSkipped())
+            return;
         server.Start();
         setDataServerBaseUrl(server.WideBaseUrl());
     }
@@ -49,10 +52,11 @@ protected:
         return response ? response->status : -1;
     }
 
-    CTestDataServer server;
+    CTestDataServer server{GetParam(), nullptr};
 };
+QUORVEL_BOTH_STORES(DataServerUpload);
 
-TEST_F(DataServerUpload, ProgramUploadIsStoredAsSent)
+TEST_P(DataServerUpload, ProgramUploadIsStoredAsSent)
 {
     uid = -4242; // the program writes a negative uid with its sign
     AppState.nextDraw = 24079;
@@ -67,7 +71,7 @@ TEST_F(DataServerUpload, ProgramUploadIsStoredAsSent)
     EXPECT_EQ(feed->predictions, request);
 }
 
-TEST_F(DataServerUpload, ProgramBodyParsesBackToItsValues)
+TEST_P(DataServerUpload, ProgramBodyParsesBackToItsValues)
 {
     uid = -17;
     AppState.nextDraw = 15001;
@@ -82,7 +86,7 @@ TEST_F(DataServerUpload, ProgramBodyParsesBackToItsValues)
     EXPECT_EQ(form->entries[0], (std::array<std::int32_t, 7>{1, 5, 9, 13, 17, 33, 16}));
 }
 
-TEST_F(DataServerUpload, MalformedBodiesAreRefusedAndStoreNothing)
+TEST_P(DataServerUpload, MalformedBodiesAreRefusedAndStoreNothing)
 {
     struct Case {
         const char* what;
@@ -128,7 +132,7 @@ TEST_F(DataServerUpload, MalformedBodiesAreRefusedAndStoreNothing)
     EXPECT_EQ(storedPredictions(server.Store()), 1);
 }
 
-TEST_F(DataServerUpload, LenientOnlyWhereClientsDiffer)
+TEST_P(DataServerUpload, LenientOnlyWhereClientsDiffer)
 {
     // Percent-encoded separators, the fields in another order, 25 entries, reds unsorted.
     EXPECT_EQ(Post(head + "03%2C07%2C12%2C19%2C25%2C31%2C09%7C"), 200);
@@ -140,7 +144,7 @@ TEST_F(DataServerUpload, LenientOnlyWhereClientsDiffer)
 
 // An upload sent again (its answer was lost) is stored once; one that differs in any field or
 // number, or comes from another installation, is stored.
-TEST_F(DataServerUpload, AnIdenticalUploadFromTheSameInstallationIsStoredOnce)
+TEST_P(DataServerUpload, AnIdenticalUploadFromTheSameInstallationIsStoredOnce)
 {
     const std::string first = "day=20240710&uid=4242&draw=24079&exports=" + entry;
     struct Case {
@@ -167,7 +171,7 @@ TEST_F(DataServerUpload, AnIdenticalUploadFromTheSameInstallationIsStoredOnce)
     }
 }
 
-TEST_F(DataServerUpload, FiftyConcurrentUploadsAllLand)
+TEST_P(DataServerUpload, FiftyConcurrentUploadsAllLand)
 {
     uid = 9000;
     AppState.nextDraw = 24080;

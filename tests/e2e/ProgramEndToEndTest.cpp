@@ -27,6 +27,7 @@ using namespace e2e;
 
 constexpr int kHelpX = 282, kHelpY = 497;          // the help button
 constexpr int kHelpCloseX = 496, kHelpCloseY = 20; // the help window's close button
+constexpr int kStatsX = 374, kStatsY = 497;        // the statistics button
 
 // Pixels of red text (the reds of a table row) inside a rectangle of the screen.
 int redTextPixels(const e2e::CShot& shot, int left, int top, int right, int bottom)
@@ -235,5 +236,33 @@ TEST_F(ProgramEndToEnd, HelpWindowStaysWithItsOwnerAndAClickOnTheOwnerRaisesIt)
     x->Click(window.x + kCloseX, window.y + kCloseY);
     const auto code = program->WaitForExit(30s);
     ASSERT_TRUE(code) << "the main window did not close after the help window";
+    EXPECT_EQ(*code, 0) << program->ErrorText();
+}
+
+// The statistics window, opened by "统计", is transient for the main window like every modal
+// window, and Esc pressed on it closes it.
+TEST_F(ProgramEndToEnd, StatisticsWindowIsTransientForTheMainWindowAndEscClosesIt)
+{
+    CFeedServer feed;
+    feed.Release();
+    auto program = StartProgram(feed.BaseUrl());
+    const e2e::CGeometry window = MainWindow();
+    ASSERT_GT(window.width, 0) << program->ErrorText();
+    const std::string mainId = x->FindWindow("Quorvel 14").value_or("");
+    std::this_thread::sleep_for(500ms);
+    x->Click(window.x + kStatsX, window.y + kStatsY);
+    const auto stats = waitFor([this] { return x->FindWindow("号码统计"); }, 20s);
+    ASSERT_TRUE(stats) << "no statistics window with its task-list name";
+
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "window id # 0x%lx", std::stoul(mainId));
+    EXPECT_EQ(x->Property(*stats, "WM_TRANSIENT_FOR"), expected);
+
+    x->PressKey(*stats, "Escape");
+    EXPECT_TRUE(waitFor([this] { return !x->FindWindow("号码统计"); }, 10s)) << "Esc did not close it";
+    std::this_thread::sleep_for(300ms);
+    x->Click(window.x + kCloseX, window.y + kCloseY);
+    const auto code = program->WaitForExit(30s);
+    ASSERT_TRUE(code) << "the main window did not close after the statistics window";
     EXPECT_EQ(*code, 0) << program->ErrorText();
 }

@@ -1,0 +1,47 @@
+#include "dataserver/StoreOpening.h"
+
+#include "dataserver/DatabaseAddress.h"
+#include "dataserver/PostgresDrawStore.h"
+#include "dataserver/PostgresSyncGuard.h"
+#include "dataserver/SqliteDrawStore.h"
+
+std::string shownDatabase(const CCommandLine& line)
+{
+    return line.database.empty() ? defaultDatabasePath() : displayedDatabaseAddress(line.database);
+}
+
+std::unique_ptr<CDrawStore> openDrawStore(const CCommandLine& line, std::string* problem)
+{
+    const CDatabaseAddress address =
+        parseDatabaseAddress(line.database.empty() ? defaultDatabasePath() : line.database);
+    std::string reason;
+    std::unique_ptr<CDrawStore> store;
+    switch (address.kind) {
+    case CDatabaseAddress::Kind::refused:
+        if (problem)
+            *problem =
+                line.database.empty() ? "no place for the database; use --database FILE" : address.problem;
+        return nullptr;
+    case CDatabaseAddress::Kind::postgres:
+        store = CPostgresDrawStore::Open(address.value, line.connections, &reason);
+        break;
+    case CDatabaseAddress::Kind::sqliteFile:
+        if (!createParentFolders(address.value, &reason)) {
+            if (problem)
+                *problem = "no place for the database " + reason + "; use --database FILE";
+            return nullptr;
+        }
+        store = CSqliteDrawStore::Open(address.value, &reason);
+        break;
+    }
+    if (!store && problem)
+        *problem = "cannot open " + shownDatabase(line) + ": " + reason;
+    return store;
+}
+
+std::unique_ptr<CSyncGuard> makeSyncGuard(CDrawStore& store)
+{
+    if (const auto* postgres = dynamic_cast<const CPostgresDrawStore*>(&store))
+        return std::make_unique<CPostgresSyncGuard>(postgres->Uri());
+    return std::make_unique<CInProcessSyncGuard>();
+}
