@@ -1,6 +1,7 @@
 // The lottery's calendar: draws on Tuesday, Thursday and Sunday at 21:30 Beijing time, whatever
-// the machine's own time zone (the draw days and time are in core/LotteryRules.h). Beijing time is UTC+8 with no summer time (none since 1991, long
-// before the first draw of this game), so it is a fixed offset here, not a zone database lookup.
+// the machine's own time zone (the draw days and time are in core/LotteryRules.h). Beijing time is UTC+8 with
+// no summer time (none since 1991, long before the first draw of this game), so it is a fixed offset here,
+// not a zone database lookup.
 #pragma once
 
 #include <cstdint>

@@ -8,8 +8,8 @@
 struct CCommandLine {
     std::string listen = "127.0.0.1";
     int port = 8614;
-    std::string database;  // empty: the default place
-    std::string publicUrl; // empty: http://<listen>:<port>
+    std::string database;        // empty: the default place
+    std::string publicUrl;       // empty: http://<listen>:<port>
     bool publicUrlGiven = false; // --public-url was on the command line
     int threads = 8;
     // Bounds against floods; 0 turns a limit off.

@@ -5,8 +5,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <iterator>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -423,8 +423,9 @@ bool CSqliteDrawStore::AddPredictions(const CUploadForm& form, std::int64_t rece
                                   "(SELECT id FROM predictions WHERE uid = ?1 ORDER BY id DESC LIMIT ?2))");
         trim.Bind(form.uid).Bind(retention.keptPerUid).Step();
         // Each upload kept holds one prediction or more: its newest uploads cover every prediction kept.
-        CSqliteStatement forget(db, "DELETE FROM uploads WHERE uid = ?1 AND rowid < (SELECT MIN(rowid) FROM "
-                                    "(SELECT rowid FROM uploads WHERE uid = ?1 ORDER BY rowid DESC LIMIT ?2))");
+        CSqliteStatement forget(db,
+                                "DELETE FROM uploads WHERE uid = ?1 AND rowid < (SELECT MIN(rowid) FROM "
+                                "(SELECT rowid FROM uploads WHERE uid = ?1 ORDER BY rowid DESC LIMIT ?2))");
         forget.Bind(form.uid).Bind(retention.keptPerUid).Step();
         return true;
     });

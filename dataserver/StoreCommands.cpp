@@ -4,9 +4,9 @@
 #include "core/AsciiText.h"
 #include "dataserver/FeedDocument.h"
 #include "dataserver/Freshness.h"
-#include "history/HistoryFiles.h"
 #include "dataserver/HistoryImport.h"
 #include "dataserver/SafeText.h"
+#include "history/HistoryFiles.h"
 
 #include <ctime>
 #include <fstream>
@@ -167,7 +167,8 @@ int listNotices(CDrawStore& store, std::ostream& out, std::ostream& err)
 constexpr std::streamoff maxReportBytes = 16 << 20;
 
 // Stores the report as we write it again, so the page reads back exactly what was checked.
-int publishBacktest(CDrawStore& store, const std::vector<std::string>& a, std::ostream& out, std::ostream& err)
+int publishBacktest(CDrawStore& store, const std::vector<std::string>& a, std::ostream& out,
+                    std::ostream& err)
 {
     if (a.size() != 1) {
         err << "publish-backtest needs the report FILE.json that quorvel-backtest --json wrote\n";
@@ -175,7 +176,8 @@ int publishBacktest(CDrawStore& store, const std::vector<std::string>& a, std::o
     }
     std::ifstream in(a[0], std::ios::binary | std::ios::ate);
     if (!in || in.tellg() > maxReportBytes) {
-        err << "publish-backtest: " << a[0] << (in ? " is too large" : " cannot be read") << "; nothing stored\n";
+        err << "publish-backtest: " << a[0] << (in ? " is too large" : " cannot be read")
+            << "; nothing stored\n";
         return 1;
     }
     in.seekg(0);
@@ -183,7 +185,8 @@ int publishBacktest(CDrawStore& store, const std::vector<std::string>& a, std::o
     std::string problem;
     const std::optional<CBacktestReport> report = reportFromJson(text, &problem);
     if (!report) {
-        err << "publish-backtest: " << a[0] << " is not a backtest report (" << problem << "); nothing stored\n";
+        err << "publish-backtest: " << a[0] << " is not a backtest report (" << problem
+            << "); nothing stored\n";
         return 1;
     }
     if (!store.AddBacktestReport(reportToJson(*report), static_cast<std::int64_t>(std::time(nullptr)))) {
@@ -223,8 +226,8 @@ int showStatus(CDrawStore& store, const std::vector<std::string>& a, std::int64_
     if (status->draws > 0)
         out << "newest: " << status->newestIssue << " on " << status->newestDay << '\n';
     out << "prize pool: " << status->prizePool << " yuan\npredictions: " << status->predictions << '\n';
-    out << "results source: " << (source->empty() ? "none (sync --source URL)" : escapeControlCharacters(*source))
-        << '\n';
+    out << "results source: "
+        << (source->empty() ? "none (sync --source URL)" : escapeControlCharacters(*source)) << '\n';
     out << "last sync: " << beijingTimeText(status->lastSyncAttempt)
         << ", last successful: " << beijingTimeText(status->lastSyncSuccess) << '\n';
     out << "freshness: " << freshnessLine(freshness) << '\n';
@@ -235,9 +238,8 @@ int showStatus(CDrawStore& store, const std::vector<std::string>& a, std::int64_
 
 bool isStoreCommand(const std::string& command)
 {
-    for (const char* name :
-         {"import", "add-draw", "set-pool", "add-notice", "remove-notice", "list-notices", "status",
-          "publish-backtest"})
+    for (const char* name : {"import", "add-draw", "set-pool", "add-notice", "remove-notice", "list-notices",
+                             "status", "publish-backtest"})
         if (command == name)
             return true;
     return false;

@@ -16,7 +16,7 @@
 
 struct CHistoryRow {
     int line = 0;
-    CStoredDraw draw; // issue as yy*1000+n, reds ascending
+    CStoredDraw draw;                        // issue as yy*1000+n, reds ascending
     std::array<std::int64_t, 6> prizeYuan{}; // published amounts of prizes 1 to 6; 0 where none
 };
 

@@ -28,7 +28,10 @@ std::optional<DrawScores> runPass(const std::vector<DrawRecord>& draws)
 // What the passes of one request share, all under `mutex`. Appending under it keeps the order of
 // the prediction list and of the request list the same: the order in which the passes end.
 struct CRequestPasses {
-    CRequestPasses(std::int32_t d, std::int32_t issue) : day(d), draw(issue) { requestList.reserve(passesPerRequest); }
+    CRequestPasses(std::int32_t d, std::int32_t issue) : day(d), draw(issue)
+    {
+        requestList.reserve(passesPerRequest);
+    }
 
     const std::int32_t day;
     const std::int32_t draw; // the draw the request is for

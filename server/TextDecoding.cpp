@@ -43,8 +43,8 @@ void decodeWithReplacement(iconv_t cd, const std::string& bytes, Sink sink)
         std::size_t outLeft = sizeof piece;
         // With the input used up, one last call without input ends any shift state.
         const bool flushing = inLeft == 0;
-        const std::size_t r = flushing ? iconv(cd, nullptr, nullptr, &out, &outLeft)
-                                       : iconv(cd, &in, &inLeft, &out, &outLeft);
+        const std::size_t r =
+            flushing ? iconv(cd, nullptr, nullptr, &out, &outLeft) : iconv(cd, &in, &inLeft, &out, &outLeft);
         const int error = errno;
         sink(piece, (sizeof piece - outLeft) / sizeof(wchar_t));
         if (r != static_cast<std::size_t>(-1)) {

@@ -56,7 +56,8 @@ RECT parseRect(LPCTSTR value)
 {
     long v[4];
     parseInts(value, v, 4);
-    return {static_cast<LONG>(v[0]), static_cast<LONG>(v[1]), static_cast<LONG>(v[2]), static_cast<LONG>(v[3])};
+    return {static_cast<LONG>(v[0]), static_cast<LONG>(v[1]), static_cast<LONG>(v[2]),
+            static_cast<LONG>(v[3])};
 }
 
 SIZE parseSize(LPCTSTR value)

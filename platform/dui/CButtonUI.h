@@ -13,7 +13,7 @@
 class CButtonUI : public CLabelUI {
 public:
     CButtonUI();
-    LPCTSTR GetClass() const override; // "ButtonUI"
+    LPCTSTR GetClass() const override;          // "ButtonUI"
     LPVOID GetInterface(LPCTSTR name) override; // also "Button"
 
     // What a click does: raises "click".

@@ -102,7 +102,8 @@ void CContainerUI::SetPos(RECT rc)
         if (!child->IsVisible() || PlaceFloating(child))
             continue;
         const RECT& pad = child->GetPadding();
-        RECT r = {inner.left + pad.left, inner.top + pad.top, inner.right - pad.right, inner.bottom - pad.bottom};
+        RECT r = {inner.left + pad.left, inner.top + pad.top, inner.right - pad.right,
+                  inner.bottom - pad.bottom};
         const SIZE size = child->EstimateSize({r.right - r.left, r.bottom - r.top});
         if (size.cx > 0)
             r.right = r.left + size.cx;
@@ -129,8 +130,8 @@ void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint)
         if (!child->IsVisible())
             continue;
         const RECT& pos = child->GetPos();
-        const bool overlaps = pos.left < rcPaint.right && rcPaint.left < pos.right && pos.top < rcPaint.bottom &&
-                              rcPaint.top < pos.bottom;
+        const bool overlaps = pos.left < rcPaint.right && rcPaint.left < pos.right &&
+                              pos.top < rcPaint.bottom && rcPaint.top < pos.bottom;
         if (overlaps)
             child->DoPaint(hDC, rcPaint);
     }

@@ -12,7 +12,7 @@ public:
     CContainerUI() = default;
     ~CContainerUI() override; // deletes the children
 
-    LPCTSTR GetClass() const override; // "ContainerUI"
+    LPCTSTR GetClass() const override;          // "ContainerUI"
     LPVOID GetInterface(LPCTSTR name) override; // also "Container"
 
     // Takes ownership of control; false (and nothing owned) for null.

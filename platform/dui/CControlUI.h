@@ -12,9 +12,9 @@ class CControlUI;
 enum EUIEvent {
     UIEVENT_MOUSEENTER = 1,
     UIEVENT_MOUSELEAVE,
-    UIEVENT_MOUSEMOVE,   // while the control holds the press
+    UIEVENT_MOUSEMOVE, // while the control holds the press
     UIEVENT_BUTTONDOWN,
-    UIEVENT_BUTTONUP,    // to the control that got the press, wherever the mouse is
+    UIEVENT_BUTTONUP, // to the control that got the press, wherever the mouse is
 };
 
 struct TEventUI {

@@ -28,6 +28,7 @@ public:
     // round corner and fonts go to manager. With a parent container the root is added to it.
     // Returns the root control (owned by the caller, or by parent), or null when the file is
     // missing, not well-formed or holds no control.
-    CControlUI* Create(STRINGorID xml, STRINGorID type = STRINGorID(0u), IDialogBuilderCallback* callback = nullptr,
-                       CPaintManagerUI* manager = nullptr, CControlUI* parent = nullptr);
+    CControlUI* Create(STRINGorID xml, STRINGorID type = STRINGorID(0u),
+                       IDialogBuilderCallback* callback = nullptr, CPaintManagerUI* manager = nullptr,
+                       CControlUI* parent = nullptr);
 };

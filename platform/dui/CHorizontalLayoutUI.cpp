@@ -30,7 +30,8 @@ void CHorizontalLayoutUI::SetPos(RECT rc)
         fixed.push_back(size.cx);
         gaps.push_back(child->GetPadding().left + child->GetPadding().right);
     }
-    const std::vector<int> lengths = dui::distributeLengths(fixed, gaps, inner.right - inner.left, m_iChildPadding);
+    const std::vector<int> lengths =
+        dui::distributeLengths(fixed, gaps, inner.right - inner.left, m_iChildPadding);
     int x = inner.left;
     for (std::size_t i = 0; i < flow.size(); ++i) {
         CControlUI* child = flow[i];

@@ -6,7 +6,7 @@
 
 class CHorizontalLayoutUI : public CContainerUI {
 public:
-    LPCTSTR GetClass() const override; // "HorizontalLayoutUI"
+    LPCTSTR GetClass() const override;          // "HorizontalLayoutUI"
     LPVOID GetInterface(LPCTSTR name) override; // also "HorizontalLayout"
     void SetPos(RECT rc) override;
 };

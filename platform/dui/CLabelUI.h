@@ -6,7 +6,7 @@
 class CLabelUI : public CControlUI {
 public:
     CLabelUI();
-    LPCTSTR GetClass() const override; // "LabelUI"
+    LPCTSTR GetClass() const override;          // "LabelUI"
     LPVOID GetInterface(LPCTSTR name) override; // also "Label"
 
     // DT_* flags the text is drawn with.

@@ -5,7 +5,7 @@
 
 class COptionUI : public CButtonUI {
 public:
-    LPCTSTR GetClass() const override; // "OptionUI"
+    LPCTSTR GetClass() const override;          // "OptionUI"
     LPVOID GetInterface(LPCTSTR name) override; // also "Option"
 
     bool IsSelected() const { return m_bSelected; }

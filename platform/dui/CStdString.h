@@ -8,7 +8,7 @@
 class CStdString {
 public:
     CStdString() = default;
-    CStdString(LPCTSTR text);            // null is the empty string
+    CStdString(LPCTSTR text);             // null is the empty string
     CStdString(LPCTSTR text, int length); // the first length characters (all when length < 0)
     CStdString(const std::wstring& text);
 

@@ -7,6 +7,6 @@
 class CTextUI : public CLabelUI {
 public:
     CTextUI();
-    LPCTSTR GetClass() const override; // "TextUI"
+    LPCTSTR GetClass() const override;          // "TextUI"
     LPVOID GetInterface(LPCTSTR name) override; // also "Text"
 };

@@ -30,7 +30,8 @@ void CVerticalLayoutUI::SetPos(RECT rc)
         fixed.push_back(size.cy);
         gaps.push_back(child->GetPadding().top + child->GetPadding().bottom);
     }
-    const std::vector<int> lengths = dui::distributeLengths(fixed, gaps, inner.bottom - inner.top, m_iChildPadding);
+    const std::vector<int> lengths =
+        dui::distributeLengths(fixed, gaps, inner.bottom - inner.top, m_iChildPadding);
     int y = inner.top;
     for (std::size_t i = 0; i < flow.size(); ++i) {
         CControlUI* child = flow[i];

@@ -6,7 +6,7 @@
 
 class CVerticalLayoutUI : public CContainerUI {
 public:
-    LPCTSTR GetClass() const override; // "VerticalLayoutUI"
+    LPCTSTR GetClass() const override;          // "VerticalLayoutUI"
     LPVOID GetInterface(LPCTSTR name) override; // also "VerticalLayout"
     void SetPos(RECT rc) override;
 };

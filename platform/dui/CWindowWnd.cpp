@@ -82,8 +82,10 @@ void CWindowWnd::CenterWindow()
     else
         area = info.rcWork;
     const RECT& work = info.rcWork;
-    const int x = placedOnScreen(area.left + ((area.right - area.left) - w) / 2, w, work.left, work.right, false);
-    const int y = placedOnScreen(area.top + ((area.bottom - area.top) - h) / 2, h, work.top, work.bottom, true);
+    const int x =
+        placedOnScreen(area.left + ((area.right - area.left) - w) / 2, w, work.left, work.right, false);
+    const int y =
+        placedOnScreen(area.top + ((area.bottom - area.top) - h) / 2, h, work.top, work.bottom, true);
     MoveWindow(m_hWnd, x, y, w, h, FALSE);
 }
 

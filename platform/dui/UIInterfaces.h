@@ -11,7 +11,7 @@ class CControlUI;
 struct TNotifyUI {
     CStdString sType;
     CControlUI* pSender = nullptr;
-    DWORD dwTimestamp = 0; // milliseconds since the program started
+    DWORD dwTimestamp = 0;  // milliseconds since the program started
     POINT ptMouse = {0, 0}; // client coordinates of the window
     WPARAM wParam = 0;
     LPARAM lParam = 0;

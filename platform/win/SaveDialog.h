@@ -11,23 +11,23 @@
 
 struct OPENFILENAME {
     DWORD lStructSize;
-    HWND hwndOwner;            // the dialog is modal over it
-    HINSTANCE hInstance;       // unused
-    LPCWSTR lpstrFilter;       // pairs "description\0pattern\0", ended by an extra '\0'
-    LPWSTR lpstrCustomFilter;  // unused
-    DWORD nMaxCustFilter;      // unused
-    DWORD nFilterIndex;        // 1-based; in: the filter selected first, out: the one chosen
-    LPWSTR lpstrFile;          // in: the default name (may be empty), out: the chosen path
-    DWORD nMaxFile;            // characters in lpstrFile, the terminator included
-    LPWSTR lpstrFileTitle;     // unused
-    DWORD nMaxFileTitle;       // unused
-    LPCWSTR lpstrInitialDir;   // folder shown first when the default name has none; may be null
-    LPCWSTR lpstrTitle;        // null: the dialog's standard title
-    DWORD Flags;               // OFN_OVERWRITEPROMPT, OFN_HIDEREADONLY, OFN_PATHMUSTEXIST, OFN_EXPLORER
-    WORD nFileOffset;          // out: where the file name starts in lpstrFile
-    WORD nFileExtension;       // out: where the extension starts (0 when none)
-    LPCWSTR lpstrDefExt;       // appended (with a dot) to a chosen name without extension
-    LPARAM lCustData;          // unused
+    HWND hwndOwner;           // the dialog is modal over it
+    HINSTANCE hInstance;      // unused
+    LPCWSTR lpstrFilter;      // pairs "description\0pattern\0", ended by an extra '\0'
+    LPWSTR lpstrCustomFilter; // unused
+    DWORD nMaxCustFilter;     // unused
+    DWORD nFilterIndex;       // 1-based; in: the filter selected first, out: the one chosen
+    LPWSTR lpstrFile;         // in: the default name (may be empty), out: the chosen path
+    DWORD nMaxFile;           // characters in lpstrFile, the terminator included
+    LPWSTR lpstrFileTitle;    // unused
+    DWORD nMaxFileTitle;      // unused
+    LPCWSTR lpstrInitialDir;  // folder shown first when the default name has none; may be null
+    LPCWSTR lpstrTitle;       // null: the dialog's standard title
+    DWORD Flags;              // OFN_OVERWRITEPROMPT, OFN_HIDEREADONLY, OFN_PATHMUSTEXIST, OFN_EXPLORER
+    WORD nFileOffset;         // out: where the file name starts in lpstrFile
+    WORD nFileExtension;      // out: where the extension starts (0 when none)
+    LPCWSTR lpstrDefExt;      // appended (with a dot) to a chosen name without extension
+    LPARAM lCustData;         // unused
 };
 
 // Shows the dialog; TRUE with the chosen path in lpstrFile, FALSE when the user cancels, the

@@ -51,8 +51,8 @@ bool isOpenableWebAddress(const std::wstring& url)
         if (c <= 0x20 || c == 0x7F || c == L'\\')
             return false; // control characters, spaces: not one address
     // A host must follow the scheme: not empty, not starting with a path, query or fragment.
-    if (rest >= url.size() || url[rest] == L'/' || url[rest] == L'?' || url[rest] == L'#' || url[rest] == L'@' ||
-        url[rest] == L':')
+    if (rest >= url.size() || url[rest] == L'/' || url[rest] == L'?' || url[rest] == L'#' ||
+        url[rest] == L'@' || url[rest] == L':')
         return false;
     // A user part puts the real host after the one the reader sees: "https://good.example@evil/".
     const std::wstring authority = url.substr(rest, url.find_first_of(L"/?#", rest) - rest);

@@ -120,8 +120,7 @@ TEST(Durability, EveryOkSurvivesAKillDuringConcurrentUploads)
     constexpr int rounds = 3, writers = 8;
     std::vector<CAcknowledged> all;
     for (int round = 0; round < rounds; ++round) {
-        CChildProcess server(
-            {program, "--database", database, "--port", "0", "--uploads-per-uid", "0"});
+        CChildProcess server({program, "--database", database, "--port", "0", "--uploads-per-uid", "0"});
         ASSERT_TRUE(server.Started());
         const int port = listeningPort(server);
         ASSERT_GT(port, 0) << server.ErrorText();

@@ -90,8 +90,12 @@ TEST(StoreCommands, NoticeLinksAndTextsThatCouldMisleadAreRefused)
     for (const CNoticeLinkCase& k : noticeLinkCases)
         EXPECT_EQ(run(store, "add-notice", {"140224", "新版本", k.url}) == 0, k.accepted) << k.url;
     // Texts that hold control characters or characters that reorder what a reader sees.
-    for (const char* text : {"\xE2\x80\xAEtxt.exe", "a\xE2\x81\xA6" "b", "\xD8\x9C", "line\nbreak", "\x1b[2J",
-                             "\xC2\x9B" "31m"})
+    for (const char* text : {"\xE2\x80\xAEtxt.exe",
+                             "a\xE2\x81\xA6"
+                             "b",
+                             "\xD8\x9C", "line\nbreak", "\x1b[2J",
+                             "\xC2\x9B"
+                             "31m"})
         EXPECT_NE(run(store, "add-notice", {"140224", text, "https://e.org/"}), 0) << text;
     const auto accepted = std::count_if(std::begin(noticeLinkCases), std::end(noticeLinkCases),
                                         [](const CNoticeLinkCase& k) { return k.accepted; });
@@ -103,7 +107,10 @@ TEST(StoreCommands, ListingEscapesControlCharactersOfStoredNotices)
     // A notice stored before the checks existed goes to the terminal harmless.
     CTestDataServer server;
     CDrawStore& store = server.Store();
-    ASSERT_TRUE(store.AddNotice({0, 140224, "新\x1b[2J\xE2\x80\xAE" "ab\\c", "https://e.org/\r\x07"}));
+    ASSERT_TRUE(store.AddNotice({0, 140224,
+                                 "新\x1b[2J\xE2\x80\xAE"
+                                 "ab\\c",
+                                 "https://e.org/\r\x07"}));
     std::string output;
     EXPECT_EQ(run(store, "list-notices", {}, &output), 0);
     EXPECT_EQ(output, "1\t140224\t新\\x1B[2J\\u202Eab\\\\c\thttps://e.org/\\x0D\\x07\n");

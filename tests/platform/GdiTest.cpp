@@ -155,7 +155,7 @@ TEST(Gdi, BitBltCopiesToAnOffsetAndClips)
     EXPECT_TRUE(BitBlt(part.dc, -1, -1, 3, 3, src.dc, 0, 0, SRCCOPY)); // source (1, 1) lands on (0, 0)
     EXPECT_EQ(GetPixel(part.dc, 0, 0), blue);
     EXPECT_EQ(GetPixel(part.dc, 1, 1), red);
-    EXPECT_EQ(GetPixel(part.dc, 2, 2), black); // beyond the copied 3 x 3
+    EXPECT_EQ(GetPixel(part.dc, 2, 2), black);                       // beyond the copied 3 x 3
     EXPECT_TRUE(BitBlt(part.dc, 0, 0, 3, 3, src.dc, 3, 3, SRCCOPY)); // only source (3, 3) exists
     EXPECT_EQ(GetPixel(part.dc, 0, 0), red);
     EXPECT_EQ(GetPixel(part.dc, 1, 0), red); // untouched from before

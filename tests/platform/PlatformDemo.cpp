@@ -78,11 +78,11 @@ void showSplashFor(std::chrono::milliseconds time)
     RegisterClassEx(&wc);
     const int x = (GetSystemMetrics(SM_CXFULLSCREEN) - 460) / 2;
     const int y = (GetSystemMetrics(SM_CYFULLSCREEN) - 160) / 2;
-    HWND hwnd = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"SPLASH", L"Banner", WS_POPUP, x, y, 460, 160,
-                               nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+    HWND hwnd = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"SPLASH", L"Banner", WS_POPUP, x, y, 460,
+                               160, nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
     using SetLayered = BOOL (*)(HWND, COLORREF, BYTE, DWORD);
-    auto setLayered =
-        reinterpret_cast<SetLayered>(GetProcAddress(GetModuleHandle(L"USER32.DLL"), "SetLayeredWindowAttributes"));
+    auto setLayered = reinterpret_cast<SetLayered>(
+        GetProcAddress(GetModuleHandle(L"USER32.DLL"), "SetLayeredWindowAttributes"));
     SetWindowLong(hwnd, GWL_EXSTYLE, GetWindowLong(hwnd, GWL_EXSTYLE) | static_cast<LONG>(WS_EX_LAYERED));
     if (setLayered != nullptr)
         setLayered(hwnd, RGB(128, 128, 128), 0, LWA_COLORKEY);
@@ -122,7 +122,8 @@ public:
         const wchar_t* rows[] = {L"25001  03 07 12 19 25 31  09", L"25002  01 02 03 04 05 06  16"};
         for (int i = 0; i < 2; ++i) {
             RECT line{200, 20 + 16 * i, w, 36 + 16 * i};
-            CRenderEngine::DrawTextW(mem, GetManager(), line, rows[i], i == 0 ? 0xFFFF5050 : 0xFF54C0C0, 2, 0x21);
+            CRenderEngine::DrawTextW(mem, GetManager(), line, rows[i], i == 0 ? 0xFFFF5050 : 0xFF54C0C0, 2,
+                                     0x21);
         }
         RECT left{200, 60, w, 76};
         CRenderEngine::DrawTextW(mem, GetManager(), left, L"距下期开奖 1天02:03:04", 0x00FFFFFF, 2, 0x20);
@@ -209,8 +210,8 @@ protected:
                 RECT rc;
                 GetWindowRect(m_hWnd, &rc);
                 SetWindowRgn(m_hWnd,
-                             CreateRoundRectRgn(0, 0, rc.right - rc.left + 1, rc.bottom - rc.top + 1, corner.cx,
-                                                corner.cy),
+                             CreateRoundRectRgn(0, 0, rc.right - rc.left + 1, rc.bottom - rc.top + 1,
+                                                corner.cx, corner.cy),
                              TRUE);
             }
             break;
@@ -254,7 +255,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     CPaintManagerUI::SetResourceZip(L"platform_demo.zip");
     showSplashFor(std::chrono::milliseconds(3000));
     CDemoWindow window;
-    if (window.Create(nullptr, L"Platform demo", WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 0, 460, 644) == nullptr)
+    if (window.Create(nullptr, L"Platform demo", WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 0, 460, 644) ==
+        nullptr)
         return 1;
     window.CenterWindow();
     ::ShowWindow(window, SW_SHOW);

@@ -1,6 +1,6 @@
 // Only web addresses reach the browser; the save dialog's answer lands in the caller's buffer.
-#include "platform/win/SaveDialog.h"
 #include "platform/win/Shell.h"
+#include "platform/win/SaveDialog.h"
 #include "tests/support/NoticeLinkCases.h"
 
 #include <filesystem>
@@ -36,7 +36,8 @@ TEST(Shell, OnlyHttpAndHttpsAddressesReachTheOpener)
     };
     for (const Case& k : cases) {
         opened.clear();
-        const auto result = reinterpret_cast<INT_PTR>(ShellExecute(nullptr, L"open", k.url, nullptr, nullptr, SW_SHOWNORMAL));
+        const auto result =
+            reinterpret_cast<INT_PTR>(ShellExecute(nullptr, L"open", k.url, nullptr, nullptr, SW_SHOWNORMAL));
         EXPECT_EQ(result > 32, k.opens) << std::wstring(k.url).size();
         EXPECT_EQ(opened.size(), k.opens ? 1u : 0u);
         if (k.opens) {

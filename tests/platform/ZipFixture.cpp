@@ -8,9 +8,9 @@
 std::string writeZipFixture(const std::map<std::string, std::string>& files)
 {
     static int serial = 0;
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("quorvel-platform-" + std::to_string(getpid()) + "-" +
-                                        std::to_string(++serial) + ".zip");
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("quorvel-platform-" + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".zip");
     std::filesystem::remove(path);
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);

@@ -20,7 +20,10 @@ constexpr std::int64_t machineNow = 1405512000;
 
 class FeedReaderTest : public ::testing::Test {
 protected:
-    void SetUp() override { previousClock = setMachineClock([] { return machineNow; }); }
+    void SetUp() override
+    {
+        previousClock = setMachineClock([] { return machineNow; });
+    }
     void TearDown() override { setMachineClock(previousClock); }
     CFreshAppState fresh;
     MachineClock previousClock = nullptr;
