@@ -5,12 +5,10 @@
 #pragma once
 
 #include "backtest/BacktestReport.h"
+#include "core/MarkupText.h"
 
 #include <string>
 #include <string_view>
 
 // An <svg> element that stands alone as a file and inside an HTML page.
 std::string reportSvg(const CBacktestReport& report);
-
-// & < > " ' as character references, for XML and HTML alike.
-std::string markupEscape(std::string_view text);

@@ -1,6 +1,7 @@
 #include "dataserver/Pages.h"
 
 #include "core/LotteryRules.h"
+#include "core/MarkupText.h"
 #include "dataserver/Freshness.h"
 
 #include <cstdio>
@@ -104,30 +105,7 @@ int multiple(std::string_view multi)
 
 std::string htmlEscape(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return markupEscape(text);
 }
 
 std::optional<CTicket> parseTicket(std::string_view entry)
