@@ -38,7 +38,9 @@ int main(int argc, char** argv)
     message.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char*>(&message));
-    const int failed = xcb_flush(connection) <= 0 ? 1 : 0;
+    // A round trip: the server has handled the event before this connection goes.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    const int failed = xcb_connection_has_error(connection) != 0 ? 1 : 0;
     xcb_disconnect(connection);
     return failed;
 }

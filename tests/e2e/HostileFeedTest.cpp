@@ -215,14 +215,10 @@ TEST_F(HostileFeed, ClosingTheSplashEndsTheProgramWithZero)
     ASSERT_TRUE(splash) << "no splash: " << program->ErrorText();
     ASSERT_TRUE(waitFor([&] { return server.FirstRequest().has_value(); }, 30s));
     std::this_thread::sleep_for(500ms);
-    // Under Xvfb, without a window manager, Qt now and then drops the first close request of the
-    // splash before it reaches the window (not understood yet): ask again, as a user would.
-    std::optional<int> code;
-    for (int attempt = 0; attempt < 3 && !code; ++attempt) {
-        if (const auto shown = x->FindWindow("Banner"))
-            x->Close(*shown);
-        code = program->WaitForExit(5s);
-    }
+    const auto shown = x->FindWindow("Banner");
+    ASSERT_TRUE(shown);
+    x->Close(*shown);
+    const std::optional<int> code = program->WaitForExit(10s);
     ASSERT_TRUE(code) << "the program went on after its splash was closed: " << program->ErrorText();
     EXPECT_EQ(*code, 0) << program->ErrorText();
     EXPECT_FALSE(x->FindWindow("Quorvel 14")) << "no main window after the user gave up";
