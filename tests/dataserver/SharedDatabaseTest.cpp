@@ -93,6 +93,25 @@ TEST_P(TwoInstances, NoticeAddedThroughOneIsServedByBoth)
     }
 }
 
+// Between two checks of the version the shared part is served from memory: an instance that
+// checks once an hour keeps serving what it has, however often it is asked.
+TEST_P(TwoInstances, SharedPartIsServedFromMemoryBetweenChecks)
+{
+    CDataServiceOptions options = testServiceOptions();
+    options.feedCheckMs = 3600 * 1000;
+    CTestDataServer rare{GetParam(), nullptr, &first, options};
+    rare.Start();
+    ASSERT_NE(feedOf(rare, 1), "");
+    ASSERT_TRUE(first.Store().AddNotice({0, 140224, "not yet", "https://example.org/"}));
+    EXPECT_NE(feedOf(first, 1).find("<msg>not yet</msg>"), std::string::npos); // its own change
+    for (int attempt = 0; attempt < 15; ++attempt) { // longer than any expiry by the clock
+        ASSERT_EQ(feedOf(rare, 1).find("<msg>not yet</msg>"), std::string::npos);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(postUpload(rare.Port(), 4711, 1), 200); // its own uid's predictions are read anew
+    EXPECT_NE(feedOf(rare, 4711).find("<redball1>01</redball1>"), std::string::npos);
+}
+
 TEST_P(TwoInstances, ConcurrentUploadsThroughBothNoneLostNoneDoubled)
 {
     std::vector<std::thread> threads;
@@ -347,6 +366,32 @@ TEST_P(SharedVersion, MovesWithEveryWriteOfWhatFeedsShareAndOnlyThen)
         ASSERT_TRUE(feed) << write.name;
         EXPECT_EQ(feed->sharedVersion, *after) << write.name;
     }
+}
+
+// Shared writes of different kinds through two instances at once: none fails or waits on the
+// other forever (each moves the version row, which both lock).
+TEST_P(SharedVersion, SharedWritesThroughTwoInstancesAtOnceAllSucceed)
+{
+    CTestDataServer server{GetParam(), nullptr};
+    const std::unique_ptr<CDrawStore> other = openAgain(GetParam(), server.Database());
+    ASSERT_TRUE(other);
+    std::atomic<int> failures{0};
+    std::thread merging([&] {
+        for (std::int32_t n = 0; n < 40; ++n)
+            failures += !server.Store().MergeDraws({drawOn(24001 + n, 20240102 + n)},
+                                                   CPoolReading{20240102 + n, 1000 + n});
+    });
+    std::thread writing([&] {
+        for (int n = 0; n < 40; ++n) {
+            failures += !other->SetPrizePool(5000 + n);
+            failures += !other->AddNotice({0, 140224, "m", "https://example.org/"});
+        }
+    });
+    merging.join();
+    writing.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(other->Notices()->size(), 40u);
+    EXPECT_EQ(server.Store().Status()->draws, 40);
 }
 
 // Back to the schema before the version row, with its data.
