@@ -6,73 +6,108 @@
 
 namespace {
 
-constexpr std::int64_t beijingOffset = 8 * 3600;
-constexpr std::int64_t drawSecondOfDay = lottery::drawHour * 3600 + lottery::drawMinute * 60;
+constexpr std::int64_t beijingUtcOffset = 8 * 3600;
 constexpr std::int64_t secondsPerDay = 86400;
+constexpr std::int64_t drawSecondOfDay = lottery::drawHour * 3600 + lottery::drawMinute * 60;
+constexpr std::int32_t lastRealDay = 29991231;
 
-// No draw day lies between 1 January and the day `day` (a draw day) of the same year.
-bool isFirstDrawDayOfYear(const std::tm& day)
+// Days since 1970-01-01 of the Beijing day of a time; floor division, so that times before 1970
+// fall on the right day.
+std::int64_t beijingDayIndex(std::int64_t time)
 {
-    const int weekdayOfFirst = ((day.tm_wday - day.tm_yday) % 7 + 7) % 7;
-    for (int d = 0; d < day.tm_yday; ++d)
-        if (isDrawWeekday((weekdayOfFirst + d) % 7))
-            return false;
-    return true;
+    const std::int64_t local = time + beijingUtcOffset;
+    return local >= 0 ? local / secondsPerDay : -((-local + secondsPerDay - 1) / secondsPerDay);
+}
+
+// 21:30 Beijing time on the day with that index.
+std::int64_t drawTimeOfDayIndex(std::int64_t index)
+{
+    return index * secondsPerDay + drawSecondOfDay - beijingUtcOffset;
+}
+
+bool isDrawDayIndex(std::int64_t index)
+{
+    return isDrawWeekday(weekdayOfDayIndex(index));
+}
+
+// Draw days among the days with index first up to, not including, end.
+int drawDaysBetween(std::int64_t first, std::int64_t end)
+{
+    int count = 0;
+    for (std::int64_t index = first; index < end; ++index)
+        count += isDrawDayIndex(index) ? 1 : 0;
+    return count;
+}
+
+std::int64_t firstDayIndexOfYear(std::int32_t day)
+{
+    return dayIndex(day / 10000 * 10000 + 101);
+}
+
+// The last draw time drawTimeAtOrAfter gives: the last draw of the last real day's year.
+std::int64_t lastCheckedDrawTime()
+{
+    static const std::int64_t last = lastDrawTimeAtOrBefore(beijingDrawTime(lastRealDay));
+    return last;
 }
 
 } // namespace
 
-bool toBeijingTime(std::int64_t seconds, std::tm& out)
+std::int64_t beijingDrawTime(std::int32_t day)
 {
-    if (seconds < 0 || seconds > std::numeric_limits<std::int64_t>::max() - beijingOffset)
-        return false;
-    const std::time_t t = static_cast<std::time_t>(seconds + beijingOffset);
-    return gmtime_r(&t, &out) != nullptr;
+    return drawTimeOfDayIndex(dayIndex(day));
 }
 
-int daysToDrawDay(int weekday)
+std::int32_t beijingDayOf(std::int64_t time)
 {
-    if (weekday < 0 || weekday > 6)
-        return 0;
-    int days = 0;
-    while (!isDrawWeekday((weekday + days) % 7))
-        ++days;
-    return days;
+    return dayFromIndex(beijingDayIndex(time));
+}
+
+std::int64_t beijingSecondOfDay(std::int64_t time)
+{
+    return time + beijingUtcOffset - beijingDayIndex(time) * secondsPerDay;
+}
+
+// A draw day comes at least every third day, so each search ends within a few days.
+std::int64_t lastDrawTimeAtOrBefore(std::int64_t time)
+{
+    std::int64_t index = beijingDayIndex(time);
+    while (!isDrawDayIndex(index) || drawTimeOfDayIndex(index) > time)
+        --index;
+    return drawTimeOfDayIndex(index);
+}
+
+std::int64_t firstDrawTimeAfter(std::int64_t time)
+{
+    std::int64_t index = beijingDayIndex(time);
+    while (!isDrawDayIndex(index) || drawTimeOfDayIndex(index) <= time)
+        ++index;
+    return drawTimeOfDayIndex(index);
+}
+
+int drawDaysOfYearUpTo(std::int32_t day)
+{
+    return drawDaysBetween(firstDayIndexOfYear(day), dayIndex(day) + 1);
 }
 
 std::optional<std::int64_t> drawTimeAtOrAfter(std::int64_t seconds)
 {
-    std::tm day{};
-    if (seconds > std::numeric_limits<std::int64_t>::max() - 4 * secondsPerDay ||
-        !toBeijingTime(seconds, day))
+    if (seconds < 0 || seconds > lastCheckedDrawTime())
         return std::nullopt;
-    // Seconds since 1970 are whole days plus the time of day, in Beijing time as in any fixed offset.
-    const std::int64_t local = seconds + beijingOffset;
-    const std::int64_t midnight = local - local % secondsPerDay;
-    int weekday = day.tm_wday;
-    std::int64_t candidate = midnight + drawSecondOfDay;
-    if (!isDrawWeekday(weekday) || candidate < local) {
-        if (isDrawWeekday(weekday)) { // tonight's draw is over: from tomorrow on
-            candidate += secondsPerDay;
-            weekday = (weekday + 1) % 7;
-        }
-        candidate += daysToDrawDay(weekday) * secondsPerDay;
-    }
-    return candidate - beijingOffset;
+    return firstDrawTimeAfter(seconds - 1);
 }
 
 std::optional<std::int32_t> issueOfDrawAfter(std::int32_t previous, std::int64_t drawTime)
 {
-    std::tm day{};
-    if (!toBeijingTime(drawTime, day))
+    if (drawTime < 0 || drawTime > lastCheckedDrawTime())
         return std::nullopt;
-    const std::int32_t year = (day.tm_year + 1900) % 100;
-    const std::int32_t firstOfYear = feedIssue(day.tm_year + 1900, 1);
-    if (isFirstDrawDayOfYear(day))
-        return firstOfYear;
+    const std::int32_t day = beijingDayOf(drawTime);
+    const std::int32_t firstOfYear = feedIssue(day / 10000, 1);
+    if (drawDaysBetween(firstDayIndexOfYear(day), dayIndex(day)) == 0)
+        return firstOfYear; // no draw day before it in its year
     if (previous <= 0 || previous == std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
-    if (previous / 1000 % 100 != year)
+    if (previous / 1000 % 100 != day / 10000 % 100)
         return firstOfYear; // the newest draw known is of an earlier year
     return previous + 1;
 }

@@ -57,8 +57,12 @@ std::int32_t dayFromIndex(std::int64_t index)
 
 int weekdayOfDay(std::int32_t day)
 {
-    const std::int64_t index = dayIndex(day); // 1970-01-01 was a Thursday
-    return static_cast<int>(((index % 7) + 7 + 4) % 7);
+    return weekdayOfDayIndex(dayIndex(day));
+}
+
+int weekdayOfDayIndex(std::int64_t index)
+{
+    return static_cast<int>(((index % 7) + 7 + 4) % 7); // 1970-01-01 was a Thursday
 }
 
 bool isDrawWeekday(int weekday)

@@ -26,8 +26,9 @@ bool isRealDay(std::int32_t day);
 std::int64_t dayIndex(std::int32_t day);
 std::int32_t dayFromIndex(std::int64_t index);
 
-// 0 for Sunday up to 6 for Saturday.
+// 0 for Sunday up to 6 for Saturday, of a day and of a day's index.
 int weekdayOfDay(std::int32_t day);
+int weekdayOfDayIndex(std::int64_t index);
 // Tuesday, Thursday and Sunday.
 bool isDrawWeekday(int weekday);
 

@@ -1,6 +1,6 @@
 #include "dataserver/Freshness.h"
 
-#include "dataserver/BeijingCalendar.h"
+#include "core/DrawCalendar.h"
 
 #include <cstdio>
 
@@ -20,7 +20,7 @@ std::string beijingTimeText(std::int64_t time)
     if (time == 0)
         return "never";
     const std::int32_t day = beijingDayOf(time);
-    const std::int64_t second = ((time + beijingUtcOffset) % 86400 + 86400) % 86400;
+    const std::int64_t second = beijingSecondOfDay(time);
     char text[48];
     std::snprintf(text, sizeof text, "%s %02d:%02d:%02d +0800", dayText(day).c_str(),
                   static_cast<int>(second / 3600), static_cast<int>(second / 60 % 60),

@@ -1,8 +1,8 @@
 #include "dataserver/ResultsNotice.h"
 
 #include "core/AsciiText.h"
+#include "core/DrawCalendar.h"
 #include "core/LotteryRules.h"
-#include "dataserver/BeijingCalendar.h"
 
 #include <nlohmann/json.hpp>
 

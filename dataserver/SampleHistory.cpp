@@ -1,5 +1,6 @@
 #include "dataserver/SampleHistory.h"
 
+#include "core/DrawCalendar.h"
 #include "core/LotteryRules.h"
 
 #include <algorithm>
@@ -16,19 +17,9 @@ std::uint64_t splitMix(std::uint64_t& state)
     return z ^ (z >> 31);
 }
 
-// The how-many-th draw of its year `day` is, counting from 1 (day must be a draw day).
-int drawNumberInYear(std::int32_t day)
-{
-    const std::int64_t first = dayIndex(day / 10000 * 10000 + 101);
-    int n = 0;
-    for (std::int64_t d = first; d <= dayIndex(day); ++d)
-        n += isDrawWeekday(weekdayOfDay(dayFromIndex(d)));
-    return n;
-}
-
 CStoredDraw sampleDraw(std::int32_t day)
 {
-    const std::int32_t issue = feedIssue(day / 10000, drawNumberInYear(day));
+    const std::int32_t issue = feedIssue(day / 10000, drawDaysOfYearUpTo(day)); // day is a draw day
     std::uint64_t state = static_cast<std::uint64_t>(day) * 1000003u;
     std::array<std::int32_t, lottery::redMax> pool{};
     std::iota(pool.begin(), pool.end(), 1);

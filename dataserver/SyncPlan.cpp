@@ -1,6 +1,6 @@
 #include "dataserver/SyncPlan.h"
 
-#include "dataserver/BeijingCalendar.h"
+#include "core/DrawCalendar.h"
 
 std::int64_t CSyncPlan::BackOff(int n)
 {

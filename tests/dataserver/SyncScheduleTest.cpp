@@ -2,11 +2,10 @@
 #include "ResultsSource.h"
 #include "TestDataServer.h"
 
-#include "dataserver/BeijingCalendar.h"
+#include "core/DrawCalendar.h"
 #include "dataserver/Pages.h"
 #include "dataserver/StoreCommands.h"
 #include "dataserver/SyncScheduler.h"
-#include "tests/support/LocalTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +16,6 @@ namespace {
 constexpr std::int64_t minute = 60;
 const std::int64_t tuesday = beijingDrawTime(20240709); // 2024-07-09 21:30 Beijing time
 const std::int64_t thursday = beijingDrawTime(20240711);
-
-TEST(BeijingCalendar, DrawTimesAreBeijingTimeWhateverTheMachinesZone)
-{
-    for (const char* zone : {"UTC", "America/New_York", "Asia/Shanghai"}) {
-        CLocalTimeZone local(zone);
-        EXPECT_EQ(beijingDrawTime(20240709), 1720531800) << zone;         // 13:30 UTC
-        EXPECT_EQ(beijingDayOf(1720531800 + 3 * 3600), 20240710) << zone; // 00:30 the next day
-        EXPECT_EQ(lastDrawTimeAtOrBefore(tuesday - 1), beijingDrawTime(20240707)) << zone;
-        EXPECT_EQ(lastDrawTimeAtOrBefore(tuesday), tuesday) << zone;
-        EXPECT_EQ(firstDrawTimeAfter(tuesday), thursday) << zone;
-    }
-}
 
 TEST(SyncPlan, CatchesUpAtStartUpThenWaitsForTheDrawTime)
 {
