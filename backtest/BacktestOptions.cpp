@@ -1,5 +1,7 @@
 #include "backtest/BacktestOptions.h"
 
+#include "core/CommandArguments.h"
+
 #include <charconv>
 
 namespace {
@@ -9,24 +11,6 @@ bool parseWhole(const std::string& text, std::uint64_t high, std::uint64_t& valu
     const char* end = text.data() + text.size();
     const auto [at, error] = std::from_chars(text.data(), end, value);
     return !text.empty() && error == std::errc() && at == end && value <= high;
-}
-
-// "--name value" or "--name=value"; false when this argument is not that option.
-bool optionValue(const std::string& name, int argc, const char* const* argv, int& i, std::string& value,
-                 std::string& error)
-{
-    const std::string argument = argv[i];
-    if (argument.rfind(name + "=", 0) == 0) {
-        value = argument.substr(name.size() + 1);
-        return true;
-    }
-    if (argument != name)
-        return false;
-    if (i + 1 >= argc)
-        error = name + " needs a value";
-    else
-        value = argv[++i];
-    return true;
 }
 
 // An issue yyyynnn: seven digits, a year from 1900 and a draw from 001.

@@ -4,6 +4,7 @@
 #include "backtest/ReportJson.h"
 #include "backtest/ReportSvg.h"
 #include "backtest/ReportText.h"
+#include "core/CommandArguments.h"
 
 #include <chrono>
 #include <csignal>
@@ -21,15 +22,6 @@ constexpr int exitStopped = 130;
 
 std::atomic<bool> stopRequested{false};
 std::atomic<bool> finished{false};
-
-sigset_t stopSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    return set;
-}
 
 // Ctrl-C: the passes stop starting and the run ends without a report. A pass cannot be cut
 // short, so should the running ones take longer than a few seconds, the process ends anyway;
@@ -190,10 +182,8 @@ int main(int argc, char** argv)
         std::cout << backtestUsage();
         return 0;
     }
-    if (!options.error.empty()) {
-        std::cerr << "quorvel-backtest: " << options.error << "\nTry quorvel-backtest --help\n";
-        return 2;
-    }
+    if (!options.error.empty())
+        return refuseCommandLine("quorvel-backtest", options.error, std::cerr);
     // Every thread starts with the stop signals blocked; one thread waits for them.
     const sigset_t set = stopSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);

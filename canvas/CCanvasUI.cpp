@@ -7,6 +7,7 @@
 #include "core/AppState.h"
 #include "platform/dui/CRenderEngine.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/OffscreenPaint.h"
 #include "platform/win/ScopedGdiObject.h"
 
 #include <string>
@@ -16,12 +17,6 @@ namespace {
 RECT toRect(const CPixelRect& r)
 {
     return RECT{r.left, r.top, r.right, r.bottom};
-}
-
-// A control colour 0xAARRGGBB as a GDI colour 0x00BBGGRR.
-COLORREF gdiColour(DWORD argb)
-{
-    return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
 }
 
 void fill(HDC dc, const CPixelRect& r, HBRUSH brush)
@@ -82,15 +77,9 @@ void CCanvasUI::DoPaint(HDC hDC, const RECT& rcPaint)
 
 void CCanvasUI::BeginBuffer()
 {
-    memDC = CreateCompatibleDC(nullptr);
-    memBitmap = CreateCompatibleBitmap(targetDC, controlRect.right - controlRect.left,
-                                       controlRect.bottom - controlRect.top);
-    SelectObject(memDC, memBitmap);
+    beginOffscreenPaint(targetDC, controlRect, backColor, memDC, memBitmap); // filled with backColor
     CopyRect(&memRect, &controlRect);
     OffsetRect(&memRect, -controlRect.left, -controlRect.top);
-
-    const CScopedBrush background(CreateSolidBrush(gdiColour(backColor)));
-    FillRect(memDC, &memRect, background);
 }
 
 void CCanvasUI::LayoutPanels()
@@ -103,12 +92,7 @@ void CCanvasUI::LayoutPanels()
 
 void CCanvasUI::EndBuffer()
 {
-    BitBlt(targetDC, controlRect.left, controlRect.top, controlRect.right - controlRect.left,
-           controlRect.bottom - controlRect.top, memDC, 0, 0, SRCCOPY);
-    DeleteDC(memDC);
-    DeleteObject(memBitmap);
-    memDC = nullptr;
-    memBitmap = nullptr;
+    endOffscreenPaint(targetDC, controlRect, memDC, memBitmap);
 }
 
 void CCanvasUI::PaintTrendCells()

@@ -5,6 +5,7 @@
 #include "dataserver/CommandLine.h"
 
 #include "core/AsciiText.h"
+#include "core/CommandArguments.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -23,25 +24,6 @@ bool parseNumber(const std::string& text, int low, int high, int& value)
     if (number)
         value = static_cast<int>(*number);
     return number.has_value();
-}
-
-// "--name value" or "--name=value"; false when this argument is not that option.
-bool optionValue(const std::string& name, int argc, const char* const* argv, int& i, std::string& value,
-                 std::string& error)
-{
-    const std::string argument = argv[i];
-    if (argument.rfind(name + "=", 0) == 0) {
-        value = argument.substr(name.size() + 1);
-        return true;
-    }
-    if (argument != name)
-        return false;
-    if (i + 1 >= argc) {
-        error = name + " needs a value";
-        return true;
-    }
-    value = argv[++i];
-    return true;
 }
 
 // The numeric limits: "--name N" with N from low to high.

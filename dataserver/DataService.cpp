@@ -60,15 +60,17 @@ std::unique_ptr<CRateLimiter> limiterFor(int perMinute)
 CDataService::CDataService(CDrawStore& store, Clock clock, std::string publicBaseUrl,
                            CDataServiceOptions options)
     : store(store), clock(std::move(clock)), publicBaseUrl(std::move(publicBaseUrl)), options(options),
-      feedCache([this]() -> std::optional<CSharedFeed> {
-          const std::optional<CFeedSnapshot> feed = this->store.ReadFeed(0, feedDraws);
-          if (!feed)
-              return std::nullopt;
-          std::vector<CNotice> extra;
-          if (feed->sample)
-              extra.push_back(sampleNotice(this->publicBaseUrl + "/"));
-          return renderSharedFeed(*feed, extra);
-      }),
+      feedCache(
+          [this]() -> std::optional<CFeedCache::CVersionedFeed> {
+              const std::optional<CFeedSnapshot> feed = this->store.ReadFeed(0, feedDraws);
+              if (!feed)
+                  return std::nullopt;
+              std::vector<CNotice> extra;
+              if (feed->sample)
+                  extra.push_back(sampleNotice(this->publicBaseUrl + "/"));
+              return CFeedCache::CVersionedFeed{renderSharedFeed(*feed, extra), feed->sharedVersion};
+          },
+          [this] { return this->store.SharedVersion(); }, options.feedCheckMs),
       engine(bodyLimited(options.http),
              [this](const CHttpRequest& request, CHttpResponse& response) { Route(request, response); }),
       uidLimiter(limiterFor(options.uploadsPerUidPerMinute)),
@@ -175,8 +177,8 @@ void CDataService::Feed(const std::string& uidText, CHttpResponse& response)
     if (!uid)
         return response.Set(404, "not found\n");
     ExtendSample();
+    const std::shared_ptr<const CSharedFeed> shared = feedCache.Get(store.SharedChanges());
     const std::int64_t now = clock();
-    const std::shared_ptr<const CSharedFeed> shared = feedCache.Get(now, store.SharedChanges());
     const std::optional<std::vector<PredictionRecord>> predictions = store.Predictions(*uid);
     if (!shared || !predictions)
         return response.Set(500, "database unavailable\n");

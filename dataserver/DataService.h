@@ -25,6 +25,9 @@ struct CDataServiceOptions {
     int uploadsPerUidPerMinute = 10;     // 0: no limit
     int uploadsPerAddressPerMinute = 60; // 0: no limit
     bool limitLoopbackUploads = false;   // apply the per-address limit to loopback clients too
+    // How often the feed's shared part asks the database whether another process or instance
+    // changed it; a change is served by every instance within about this time.
+    std::int64_t feedCheckMs = CFeedCache::defaultCheckMs;
 };
 
 class CDataService {

@@ -35,6 +35,7 @@ struct CFeedSnapshot {
     std::vector<CNotice> notices;
     std::int64_t prizePool = 0;
     bool sample = false;
+    std::uint64_t sharedVersion = 0; // SharedVersion() as of this snapshot
 };
 
 // One stored prediction as a copy of the whole store carries it.
@@ -136,8 +137,13 @@ public:
     void SetRetention(CPredictionRetention limits) { retention = limits; }
     const CPredictionRetention& Retention() const { return retention; }
 
-    // Counts the changes this process made to what every feed shares (draws, pool, notices), so
-    // that a copy of them can tell it is out of date; changes by other processes do not count.
+    // The version of what every feed shares (draws, pool, notices, the sample flag), kept in the
+    // database and moved by every change of it, by any process or instance (the schema's triggers
+    // see to that); uploads and sync notes leave it. One small read; nothing on a storage error.
+    virtual std::optional<std::uint64_t> SharedVersion() = 0;
+
+    // Counts the changes this process made to what every feed shares, so that a copy of them can
+    // tell at once that it is out of date, without asking the database.
     std::uint64_t SharedChanges() const { return sharedChanges.load(); }
 
 protected:

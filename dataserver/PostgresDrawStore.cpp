@@ -42,7 +42,34 @@ CREATE TABLE text_settings (name TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE backtest_reports (
   id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY, published_at BIGINT NOT NULL, report TEXT NOT NULL);
 )sql",
+    // The version of what every feed shares, moved by whatever writes it, through any instance
+    // or by hand; once per transaction, however many rows it changes.
+    R"sql(
+CREATE TABLE shared_version (id INTEGER PRIMARY KEY CHECK (id = 1), version BIGINT NOT NULL);
+INSERT INTO shared_version (id, version) VALUES (1, 1);
+CREATE FUNCTION note_shared_change() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF current_setting('quorvel.shared_changed', true) IS DISTINCT FROM 'yes' THEN
+    UPDATE shared_version SET version = version + 1;
+    PERFORM set_config('quorvel.shared_changed', 'yes', true);
+  END IF;
+  RETURN NULL;
+END $$;
+CREATE TRIGGER draws_changed AFTER INSERT OR UPDATE OR DELETE ON draws
+  FOR EACH ROW EXECUTE FUNCTION note_shared_change();
+CREATE TRIGGER draws_emptied AFTER TRUNCATE ON draws FOR EACH STATEMENT EXECUTE FUNCTION note_shared_change();
+CREATE TRIGGER notices_changed AFTER INSERT OR UPDATE OR DELETE ON notices
+  FOR EACH ROW EXECUTE FUNCTION note_shared_change();
+CREATE TRIGGER notices_emptied AFTER TRUNCATE ON notices FOR EACH STATEMENT EXECUTE FUNCTION note_shared_change();
+CREATE TRIGGER settings_written AFTER INSERT OR UPDATE ON settings
+  FOR EACH ROW WHEN (NEW.name IN ('prize_pool', 'prize_pool_day', 'sample')) EXECUTE FUNCTION note_shared_change();
+CREATE TRIGGER settings_removed AFTER DELETE ON settings
+  FOR EACH ROW WHEN (OLD.name IN ('prize_pool', 'prize_pool_day', 'sample')) EXECUTE FUNCTION note_shared_change();
+CREATE TRIGGER settings_emptied AFTER TRUNCATE ON settings FOR EACH STATEMENT EXECUTE FUNCTION note_shared_change();
+)sql",
 };
+
+constexpr const char* readVersion = "SELECT version FROM shared_version";
 
 void reportError(const char* operation, const std::exception& error)
 {
@@ -248,8 +275,13 @@ bool CPostgresDrawStore::InWriteTransaction(const char* what, const Body& body)
 
 bool CPostgresDrawStore::InSharedWrite(const char* what, const Body& body)
 {
-    const bool done = InWriteTransaction(what, body);
-    SharedDataChanged(); // this process's feed is rebuilt at once; other instances' within a second
+    const bool done = InWriteTransaction(what, [&](CPgConnection& conn) {
+        // The version row is locked first: a shared write that locked a row of its own before
+        // the trigger reached the version could deadlock with another one doing the opposite.
+        conn.Run("SELECT version FROM shared_version FOR UPDATE");
+        return body(conn);
+    });
+    SharedDataChanged(); // this process's feed is rebuilt at once; other instances' at their next check
     return done;
 }
 
@@ -260,9 +292,20 @@ std::optional<CFeedSnapshot> CPostgresDrawStore::ReadFeed(std::int32_t uid, int 
         feed = {};
         readShared(conn, drawLimit, feed);
         feed.predictions = readPredictions(conn, uid, retention.fedPerUid);
+        feed.sharedVersion = static_cast<std::uint64_t>(countOf(conn, readVersion));
         return true;
     });
     return ok ? std::optional<CFeedSnapshot>(std::move(feed)) : std::nullopt;
+}
+
+std::optional<std::uint64_t> CPostgresDrawStore::SharedVersion()
+{
+    std::uint64_t version = 0;
+    const bool ok = InTransaction(nullptr, "read", [&](CPgConnection& conn) {
+        version = static_cast<std::uint64_t>(countOf(conn, readVersion));
+        return true;
+    });
+    return ok ? std::optional<std::uint64_t>(version) : std::nullopt;
 }
 
 std::optional<std::vector<PredictionRecord>> CPostgresDrawStore::Predictions(std::int32_t uid)

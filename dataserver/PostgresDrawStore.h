@@ -55,6 +55,7 @@ public:
     bool NoteSync(std::int64_t time, bool succeeded) override;
     bool AddBacktestReport(const std::string& json, std::int64_t publishedAt) override;
     std::optional<std::string> LatestBacktestReport() override;
+    std::optional<std::uint64_t> SharedVersion() override;
 
     // Copies `content` in, in one transaction: draws merged by source rank, predictions and
     // notices by their ids (again the same copy changes nothing), the pool unless a later one is

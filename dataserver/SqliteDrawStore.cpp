@@ -36,7 +36,28 @@ CREATE TABLE IF NOT EXISTS text_settings (name TEXT PRIMARY KEY, value TEXT NOT 
 CREATE TABLE IF NOT EXISTS backtest_reports (
   id INTEGER PRIMARY KEY AUTOINCREMENT, published_at INTEGER NOT NULL, report TEXT NOT NULL);
 )sql",
+    // The version of what every feed shares, moved by whatever writes it: also by an operator's
+    // command in another process, which this server's own change count never sees.
+    R"sql(
+CREATE TABLE shared_version (id INTEGER PRIMARY KEY CHECK (id = 1), version INTEGER NOT NULL);
+INSERT INTO shared_version (id, version) VALUES (1, 1);
+CREATE TRIGGER draws_added AFTER INSERT ON draws BEGIN UPDATE shared_version SET version = version + 1; END;
+CREATE TRIGGER draws_changed AFTER UPDATE ON draws BEGIN UPDATE shared_version SET version = version + 1; END;
+CREATE TRIGGER draws_removed AFTER DELETE ON draws BEGIN UPDATE shared_version SET version = version + 1; END;
+CREATE TRIGGER notices_added AFTER INSERT ON notices BEGIN UPDATE shared_version SET version = version + 1; END;
+CREATE TRIGGER notices_changed AFTER UPDATE ON notices BEGIN UPDATE shared_version SET version = version + 1; END;
+CREATE TRIGGER notices_removed AFTER DELETE ON notices BEGIN UPDATE shared_version SET version = version + 1; END;
+CREATE TRIGGER settings_added AFTER INSERT ON settings WHEN NEW.name IN ('prize_pool', 'prize_pool_day', 'sample')
+BEGIN UPDATE shared_version SET version = version + 1; END;
+CREATE TRIGGER settings_changed AFTER UPDATE ON settings
+WHEN NEW.name IN ('prize_pool', 'prize_pool_day', 'sample') OR OLD.name IN ('prize_pool', 'prize_pool_day', 'sample')
+BEGIN UPDATE shared_version SET version = version + 1; END;
+CREATE TRIGGER settings_removed AFTER DELETE ON settings WHEN OLD.name IN ('prize_pool', 'prize_pool_day', 'sample')
+BEGIN UPDATE shared_version SET version = version + 1; END;
+)sql",
 };
+
+constexpr const char* readVersion = "SELECT version FROM shared_version";
 
 constexpr const char* drawColumns =
     "issue, red1, red2, red3, red4, red5, red6, blue, open_day, winners, bonus, source";
@@ -342,9 +363,20 @@ std::optional<CFeedSnapshot> CSqliteDrawStore::ReadFeed(std::int32_t uid, int dr
             feed.notices.push_back({notices.Int(0), notices.Int32(1), notices.Text(2), notices.Text(3)});
         feed.prizePool = setting(db, "prize_pool");
         feed.sample = setting(db, "sample") != 0;
+        feed.sharedVersion = static_cast<std::uint64_t>(countOf(db, readVersion));
         return true;
     });
     return ok ? std::optional<CFeedSnapshot>(std::move(feed)) : std::nullopt;
+}
+
+std::optional<std::uint64_t> CSqliteDrawStore::SharedVersion()
+{
+    std::uint64_t version = 0;
+    const bool ok = InReadTransaction("read", [&](sqlite3* db) {
+        version = static_cast<std::uint64_t>(countOf(db, readVersion));
+        return true;
+    });
+    return ok ? std::optional<std::uint64_t>(version) : std::nullopt;
 }
 
 std::optional<std::vector<PredictionRecord>> CSqliteDrawStore::Predictions(std::int32_t uid)

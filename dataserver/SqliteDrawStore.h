@@ -40,6 +40,7 @@ public:
     bool AddBacktestReport(const std::string& json, std::int64_t publishedAt) override;
     std::optional<std::string> LatestBacktestReport() override;
     std::optional<CStoreContent> ReadAll() override;
+    std::optional<std::uint64_t> SharedVersion() override;
 
 private:
     class CLease;

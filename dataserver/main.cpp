@@ -1,5 +1,6 @@
 // quorvel-dataserver: the data server's entry point. Serves until SIGINT or SIGTERM, or runs
 // one operator command against the database.
+#include "core/CommandArguments.h"
 #include "dataserver/CommandLine.h"
 #include "dataserver/DataService.h"
 #include "dataserver/DatabaseAddress.h"
@@ -22,17 +23,6 @@
 #include <thread>
 
 namespace {
-
-// Every thread is started with SIGINT and SIGTERM blocked; one thread waits for them and stops
-// the server, so no signal handler ever runs inside the server's code.
-sigset_t stopSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    return set;
-}
 
 // Raises the limit of open files to its hard limit and keeps the connection limit below it: a
 // server out of descriptors could not open its database or accept even the local program.
@@ -156,6 +146,8 @@ int serve(CDrawStore& store, const CCommandLine& line)
 
 int main(int argc, char** argv)
 {
+    // Every thread is started with the stop signals blocked; one thread waits for them and
+    // stops the server.
     const sigset_t set = stopSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     umask(077); // the database holds what users uploaded: for its owner only
@@ -165,16 +157,11 @@ int main(int argc, char** argv)
         std::cout << usageText();
         return 0;
     }
-    if (!line.error.empty()) {
-        std::cerr << "quorvel-dataserver: " << line.error << "\nTry quorvel-dataserver --help\n";
-        return 2;
-    }
+    if (!line.error.empty())
+        return refuseCommandLine("quorvel-dataserver", line.error, std::cerr);
     if (line.command != "serve" && line.command != "sync" && line.command != "migrate" &&
-        !isStoreCommand(line.command)) {
-        std::cerr << "quorvel-dataserver: unknown command " << line.command
-                  << "\nTry quorvel-dataserver --help\n";
-        return 2;
-    }
+        !isStoreCommand(line.command))
+        return refuseCommandLine("quorvel-dataserver", "unknown command " + line.command, std::cerr);
     std::string problem;
     const std::unique_ptr<CDrawStore> store = openDrawStore(line, &problem);
     if (!store) {

@@ -1,5 +1,7 @@
 #include "frames/NoticeRotation.h"
 
+#include <algorithm>
+
 std::optional<CNoticeLine> showNextNoticeLine(int& localShown, const std::vector<std::wstring>& local,
                                               std::vector<PosterRecord>& posters)
 {
@@ -9,7 +11,9 @@ std::optional<CNoticeLine> showNextNoticeLine(int& localShown, const std::vector
         localShown = -1;
         return std::nullopt;
     }
-    int position = localShown;
+    // An own notice shown now that has gone since (the outbox emptied) was the last own one
+    // shown: the first server notice comes next, not the second.
+    int position = std::min(localShown, localCount - 1);
     for (std::size_t i = 0; i < posters.size(); ++i) {
         if (posters[i].shown) {
             position = localCount + static_cast<int>(i);

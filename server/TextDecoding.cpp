@@ -28,11 +28,35 @@ private:
     iconv_t cd;
 };
 
+// The bytes a bad UTF-8 sequence at `at` spans: its lead byte and the continuation bytes that
+// were still right for that lead (Unicode's "maximal subpart"), so that a sequence cut short in
+// the middle of the text is one replacement character, as at the end.
+std::size_t badUtf8Length(const unsigned char* at, std::size_t left)
+{
+    const unsigned char lead = at[0];
+    int continuations = 0;
+    unsigned char low = 0x80, high = 0xBF; // the range of the first continuation byte
+    if (lead >= 0xC2 && lead <= 0xDF)
+        continuations = 1;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        continuations = 2, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        continuations = 3, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+    std::size_t length = 1;
+    for (int i = 0; i < continuations && length < left; ++i, low = 0x80, high = 0xBF) {
+        if (at[length] < low || at[length] > high)
+            break;
+        ++length;
+    }
+    return length;
+}
+
 // Decodes bytes to wide characters, handing them to `sink(characters, count)` piece by piece.
 // A byte that starts no valid sequence becomes one replacement character and decoding goes on
-// after it; a sequence cut off at the end becomes one replacement character.
+// after it (in UTF-8: after the whole bad sequence); a sequence cut off at the end becomes one
+// replacement character.
 template <typename Sink>
-void decodeWithReplacement(iconv_t cd, const std::string& bytes, Sink sink)
+void decodeWithReplacement(iconv_t cd, const std::string& bytes, bool utf8, Sink sink)
 {
     iconv(cd, nullptr, nullptr, nullptr, nullptr); // back to the initial shift state
     wchar_t piece[4096];
@@ -55,7 +79,9 @@ void decodeWithReplacement(iconv_t cd, const std::string& bytes, Sink sink)
             flushed = true;
         } else {
             sink(&replacementCharacter, 1);
-            const std::size_t skip = error == EILSEQ ? 1 : inLeft; // EINVAL: cut off at the end
+            std::size_t skip = inLeft; // EINVAL: cut off at the end
+            if (error == EILSEQ)
+                skip = utf8 ? badUtf8Length(reinterpret_cast<const unsigned char*>(in), inLeft) : 1;
             in += skip;
             inLeft -= skip;
         }
@@ -69,11 +95,12 @@ std::optional<std::wstring> toWide(const std::string& bytes, const char* charset
     CIconv cd("WCHAR_T", charset);
     if (!cd.Valid())
         return std::nullopt;
+    const bool utf8 = strcasecmp(charset, "UTF-8") == 0 || strcasecmp(charset, "UTF8") == 0;
     std::size_t length = 0;
-    decodeWithReplacement(cd.Get(), bytes, [&](const wchar_t*, std::size_t n) { length += n; });
+    decodeWithReplacement(cd.Get(), bytes, utf8, [&](const wchar_t*, std::size_t n) { length += n; });
     std::wstring text(length, L'\0');
     std::size_t used = 0;
-    decodeWithReplacement(cd.Get(), bytes, [&](const wchar_t* characters, std::size_t n) {
+    decodeWithReplacement(cd.Get(), bytes, utf8, [&](const wchar_t* characters, std::size_t n) {
         std::memcpy(text.data() + used, characters, n * sizeof(wchar_t));
         used += n;
     });

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "platform/dui/CRenderEngine.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/OffscreenPaint.h"
 #include "platform/win/ScopedGdiObject.h"
 #include "stats/StatsLayout.h"
 #include "stats/StatsText.h"
@@ -17,11 +18,6 @@ using namespace statsLayout;
 RECT toRect(const CStatsRect& r)
 {
     return RECT{r.left, r.top, r.right, r.bottom};
-}
-
-COLORREF gdiColour(DWORD argb)
-{
-    return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
 }
 
 void line(HDC dc, int x0, int y0, int x1, int y1)
@@ -88,23 +84,12 @@ void CStatsUI::DoPaint(HDC hDC, const RECT& rcPaint)
 
 void CStatsUI::BeginBuffer()
 {
-    memDC = CreateCompatibleDC(nullptr);
-    memBitmap = CreateCompatibleBitmap(targetDC, controlRect.right - controlRect.left,
-                                       controlRect.bottom - controlRect.top);
-    SelectObject(memDC, memBitmap);
-    const RECT all{0, 0, controlRect.right - controlRect.left, controlRect.bottom - controlRect.top};
-    CScopedBrush background(CreateSolidBrush(gdiColour(GetBkColor())));
-    FillRect(memDC, &all, background);
+    beginOffscreenPaint(targetDC, controlRect, GetBkColor(), memDC, memBitmap);
 }
 
 void CStatsUI::EndBuffer()
 {
-    BitBlt(targetDC, controlRect.left, controlRect.top, controlRect.right - controlRect.left,
-           controlRect.bottom - controlRect.top, memDC, 0, 0, SRCCOPY);
-    DeleteDC(memDC);
-    DeleteObject(memBitmap);
-    memDC = nullptr;
-    memBitmap = nullptr;
+    endOffscreenPaint(targetDC, controlRect, memDC, memBitmap);
 }
 
 void CStatsUI::Text(const CStatsRect& r, const std::wstring& s, DWORD colour, int font, UINT format)

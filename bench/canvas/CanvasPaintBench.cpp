@@ -5,6 +5,7 @@
 // draws the same fills, lines and texts (each text with drawText(rect, flags, text), as a program
 // without our layer would) into a persistent image: rounds alternate a batch of each, and the
 // median and spread of both and of their ratio are printed.
+#include "bench/support/PaintBench.h"
 #include "canvas/CCanvasUI.h"
 #include "canvas/CanvasLayout.h"
 #include "canvas/DrawHistoryText.h"
@@ -22,8 +23,6 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -35,23 +34,8 @@ constexpr int width = canvasLayout::pictureWidth;
 constexpr int height = canvasLayout::pictureHeight;
 
 // A window back buffer of the picture's size and a paint manager with font 2.
-struct CTarget {
-    CTarget()
-    {
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateCompatibleBitmap(dc, width, height);
-        SelectObject(dc, bitmap);
-        for (int id = 0; id <= 2; ++id)
-            manager.AddFont(id, L"WenQuanYi Micro Hei", 12, false);
-    }
-    ~CTarget()
-    {
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    CPaintManagerUI manager;
+struct CTarget : CPaintTarget {
+    CTarget() : CPaintTarget(width, height, {12, 12, 12}) {}
 };
 
 void sampleStateWithMouseOverACell()
@@ -274,27 +258,6 @@ void BM_EmptyPaint(benchmark::State& state)
 }
 BENCHMARK(BM_EmptyPaint)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
-struct CSpread {
-    double median, low, high;
-};
-
-CSpread spreadOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return {n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.front(), values.back()};
-}
-
-template <typename Paint>
-double microsecondsPerPaint(int paints, Paint paint)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < paints; ++i)
-        paint();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
-           paints;
-}
-
 // Rounds that alternate a batch of full canvas paints and a batch of plain QPainter paints.
 void compareWithPlainQPainter(int rounds, int paintsPerBatch, bool keptLayouts)
 {
@@ -309,16 +272,10 @@ void compareWithPlainQPainter(int rounds, int paintsPerBatch, bool keptLayouts)
     QImage image(width, height, QImage::Format_RGB32);
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));
     font.setPixelSize(12);
-    std::vector<double> ours, plain, ratios;
-    for (int r = 0; r < rounds; ++r) {
-        const double a =
-            microsecondsPerPaint(paintsPerBatch, [&] { canvas->DoPaint(target.dc, canvas->GetPos()); });
-        const double b = microsecondsPerPaint(paintsPerBatch, [&] { plainPaint(image, content, font); });
-        ours.push_back(a);
-        plain.push_back(b);
-        ratios.push_back(a / b);
-    }
-    const CSpread o = spreadOf(ours), p = spreadOf(plain), q = spreadOf(ratios);
+    const CInterleavedRounds times = interleavedRounds(
+        rounds, paintsPerBatch, [&] { canvas->DoPaint(target.dc, canvas->GetPos()); },
+        [&] { plainPaint(image, content, font); });
+    const CSpread o = spreadOf(times.first), p = spreadOf(times.second), q = spreadOf(times.ratio);
     std::printf("\nfull paint %s against a plain QPainter drawing the same %zu fills, %zu lines and %zu "
                 "texts\n(%d interleaved rounds of %d paints each)\n",
                 keptLayouts ? "with kept text layouts" : "laying every text out afresh", content.fills.size(),

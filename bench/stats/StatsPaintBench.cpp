@@ -4,6 +4,7 @@
 //
 // After the Google Benchmark figures, the two full paints run interleaved in rounds and the
 // median of each and of their ratio (statistics / canvas) are printed.
+#include "bench/support/PaintBench.h"
 #include "canvas/CCanvasUI.h"
 #include "canvas/CanvasLayout.h"
 #include "canvas/TrendChartGeometry.h"
@@ -18,34 +19,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 namespace {
 
-// A back buffer of w x h and a paint manager with the layouts' fonts.
-struct CTarget {
-    CTarget(int w, int h)
-    {
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateCompatibleBitmap(dc, w, h);
-        SelectObject(dc, bitmap);
-        manager.AddFont(0, L"WenQuanYi Micro Hei", 12, false);
-        manager.AddFont(1, L"WenQuanYi Micro Hei", 12, false);
-        manager.AddFont(2, L"WenQuanYi Micro Hei", 10, false);
-    }
-    ~CTarget()
-    {
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    CPaintManagerUI manager;
-};
+// The layouts' fonts 0, 1 and 2.
+const std::initializer_list<int> layoutFontSizes = {12, 12, 10};
 
 // The newest 100 draws of the real history (a generated one when it is missing) beside the
 // canvas's sample predictions and jackpot rows; the canvas's mouse over a filled cell.
@@ -58,7 +38,7 @@ void sampleState()
 }
 
 struct CCanvasPainter {
-    CTarget target{canvasLayout::pictureWidth, canvasLayout::pictureHeight};
+    CPaintTarget target{canvasLayout::pictureWidth, canvasLayout::pictureHeight, layoutFontSizes};
     CCanvasUI canvas;
     CCanvasPainter()
     {
@@ -70,7 +50,7 @@ struct CCanvasPainter {
 };
 
 struct CStatsPainter {
-    CTarget target{statsLayout::pictureWidth, statsLayout::pictureHeight};
+    CPaintTarget target{statsLayout::pictureWidth, statsLayout::pictureHeight, layoutFontSizes};
     CStatsUI stats;
     CStatsPainter()
     {
@@ -135,12 +115,6 @@ BENCHMARK(BM_StatsOpenToFirstPaint)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Rounds of 50 paints of each, alternating, so that both see the same machine load.
 void printInterleaved()
 {
@@ -148,26 +122,13 @@ void printInterleaved()
     sampleState();
     CCanvasPainter canvas;
     CStatsPainter stats;
-    std::vector<double> canvasUs, statsUs, ratio;
-    using Clock = std::chrono::steady_clock;
-    auto batch = [](auto& painter) {
-        const auto start = Clock::now();
-        for (int i = 0; i < 50; ++i)
-            painter.Paint();
-        return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / 50;
-    };
-    for (int round = 0; round < 21; ++round) {
-        const double c = batch(canvas);
-        const double s = batch(stats);
-        canvasUs.push_back(c);
-        statsUs.push_back(s);
-        ratio.push_back(s / c);
-    }
+    const CInterleavedRounds times = interleavedRounds(
+        21, 50, [&] { stats.Paint(); }, [&] { canvas.Paint(); });
+    const CSpread ratio = spreadOf(times.ratio);
     std::printf(
         "\ninterleaved full paints, 21 rounds of 50: canvas median %.1f us, statistics median %.1f us, "
         "statistics / canvas median %.2f (min %.2f, max %.2f)\n",
-        median(canvasUs), median(statsUs), median(ratio), *std::min_element(ratio.begin(), ratio.end()),
-        *std::max_element(ratio.begin(), ratio.end()));
+        spreadOf(times.second).median, spreadOf(times.first).median, ratio.median, ratio.low, ratio.high);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -90,6 +91,25 @@ TEST_P(TwoInstances, NoticeAddedThroughOneIsServedByBoth)
         }
         EXPECT_TRUE(seen) << (server == &first ? "first" : "second");
     }
+}
+
+// Between two checks of the version the shared part is served from memory: an instance that
+// checks once an hour keeps serving what it has, however often it is asked.
+TEST_P(TwoInstances, SharedPartIsServedFromMemoryBetweenChecks)
+{
+    CDataServiceOptions options = testServiceOptions();
+    options.feedCheckMs = 3600 * 1000;
+    CTestDataServer rare{GetParam(), nullptr, &first, options};
+    rare.Start();
+    ASSERT_NE(feedOf(rare, 1), "");
+    ASSERT_TRUE(first.Store().AddNotice({0, 140224, "not yet", "https://example.org/"}));
+    EXPECT_NE(feedOf(first, 1).find("<msg>not yet</msg>"), std::string::npos); // its own change
+    for (int attempt = 0; attempt < 15; ++attempt) { // longer than any expiry by the clock
+        ASSERT_EQ(feedOf(rare, 1).find("<msg>not yet</msg>"), std::string::npos);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(postUpload(rare.Port(), 4711, 1), 200); // its own uid's predictions are read anew
+    EXPECT_NE(feedOf(rare, 4711).find("<redball1>01</redball1>"), std::string::npos);
 }
 
 TEST_P(TwoInstances, ConcurrentUploadsThroughBothNoneLostNoneDoubled)
@@ -167,7 +187,7 @@ TEST_P(SharedPostgres, InstancesStartingTogetherOnAnEmptyDatabaseFillTheSampleOn
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(prepared, instances);
-    EXPECT_EQ(queryValue(uri, "SELECT version FROM schema_version"), 1);
+    EXPECT_EQ(queryValue(uri, "SELECT version FROM schema_version"), 2);
     EXPECT_EQ(queryValue(uri, "SELECT COUNT(*) FROM schema_version"), 1);
     const std::optional<CStoreStatus> status = stores[0]->Status();
     ASSERT_TRUE(status);
@@ -243,7 +263,7 @@ TEST_P(SchemaVersion, NewerSchemaIsRefused)
                                 ? CPostgresDrawStore::Open(database, 2, &problem) != nullptr
                                 : CSqliteDrawStore::Open(database, &problem) != nullptr;
         EXPECT_FALSE(opened);
-        EXPECT_NE(problem.find("schema version 99, newer than this server's 1"), std::string::npos)
+        EXPECT_NE(problem.find("schema version 99, newer than this server's 2"), std::string::npos)
             << problem;
     }
 }
@@ -263,6 +283,155 @@ TEST(SchemaVersion, DatabaseFromBeforeVersionsKeepsItsData)
     ASSERT_TRUE(store);
     EXPECT_EQ(store->Status()->prizePool, 777);
     EXPECT_TRUE(store->AddNotice({0, 1, "m", "https://e.org/"}));
+}
+
+// A second store object on the database of `server`: other connections, as another process has.
+std::unique_ptr<CDrawStore> openAgain(StoreKind kind, const std::string& database)
+{
+    if (kind == StoreKind::postgres)
+        return CPostgresDrawStore::Open(database, 2);
+    return CSqliteDrawStore::Open(database);
+}
+
+CStoredDraw drawOn(std::int32_t issue, std::int32_t day)
+{
+    CStoredDraw draw;
+    draw.numbers = {issue, 1, 5, 9, 17, 22, 30, 8};
+    draw.winner = {issue, 3, 8000000, day};
+    draw.source = DrawSource::withPrizes;
+    return draw;
+}
+
+// One write, and whether it changes what every feed shares.
+struct CWriteCase {
+    const char* name;
+    std::function<bool(CDrawStore&)> write;
+    bool moves;
+};
+
+class SharedVersion : public CBothStores {};
+QUORVEL_BOTH_STORES(SharedVersion);
+
+TEST_P(SharedVersion, MovesWithEveryWriteOfWhatFeedsShareAndOnlyThen)
+{
+    CTestDataServer server{GetParam(), nullptr};
+    const std::unique_ptr<CDrawStore> other = openAgain(GetParam(), server.Database());
+    ASSERT_TRUE(other);
+    CUploadForm form;
+    form.uid = 4711;
+    form.day = 20240105;
+    form.draw = 24003;
+    form.entries.push_back({1, 2, 3, 4, 5, 6, 7});
+    std::int64_t notice = 0;
+    const std::vector<CWriteCase> writes = {
+        {"fill sample", [](CDrawStore& s) { return s.FillSample({drawOn(24001, 20240102)}, 100); }, true},
+        {"extend sample", [](CDrawStore& s) { return s.ExtendSample({drawOn(24002, 20240104)}, 200); }, true},
+        {"upload", [&](CDrawStore& s) { return s.AddPredictions(form, 1); }, false},
+        {"sync note", [](CDrawStore& s) { return s.NoteSync(1, true); }, false},
+        {"results source", [](CDrawStore& s) { return s.SetSourceUrl("https://results.example/"); }, false},
+        {"backtest report", [](CDrawStore& s) { return s.AddBacktestReport("{}", 1); }, false},
+        {"merge of real draws",
+         [](CDrawStore& s) {
+             return s.MergeDraws({drawOn(24003, 20240107)}, CPoolReading{20240107, 300}).has_value();
+         },
+         true},
+        {"merge bringing nothing new",
+         [](CDrawStore& s) { return s.MergeDraws({drawOn(24003, 20240107)}, std::nullopt).has_value(); },
+         false},
+        {"merge of a better row",
+         [](CDrawStore& s) {
+             CStoredDraw better = drawOn(24003, 20240107);
+             better.winner[record::winnerBonus] = 9000000;
+             return s.MergeDraws({better}, std::nullopt).has_value();
+         },
+         true},
+        {"pool", [](CDrawStore& s) { return s.SetPrizePool(400); }, true},
+        {"add notice",
+         [&](CDrawStore& s) {
+             notice = s.AddNotice({0, 140224, "m", "https://example.org/"}).value_or(0);
+             return notice != 0;
+         },
+         true},
+        {"remove notice", [&](CDrawStore& s) { return s.RemoveNotice(notice); }, true},
+    };
+    for (const CWriteCase& write : writes) {
+        const std::optional<std::uint64_t> before = other->SharedVersion();
+        ASSERT_TRUE(before) << write.name;
+        ASSERT_TRUE(write.write(server.Store())) << write.name;
+        const std::optional<std::uint64_t> after = other->SharedVersion();
+        ASSERT_TRUE(after) << write.name;
+        EXPECT_EQ(*after != *before, write.moves) << write.name;
+        EXPECT_EQ(server.Store().SharedVersion(), after) << write.name;
+        const std::optional<CFeedSnapshot> feed = other->ReadFeed(0, 1);
+        ASSERT_TRUE(feed) << write.name;
+        EXPECT_EQ(feed->sharedVersion, *after) << write.name;
+    }
+}
+
+// Shared writes of different kinds through two instances at once: none fails or waits on the
+// other forever (each moves the version row, which both lock).
+TEST_P(SharedVersion, SharedWritesThroughTwoInstancesAtOnceAllSucceed)
+{
+    CTestDataServer server{GetParam(), nullptr};
+    const std::unique_ptr<CDrawStore> other = openAgain(GetParam(), server.Database());
+    ASSERT_TRUE(other);
+    std::atomic<int> failures{0};
+    std::thread merging([&] {
+        for (std::int32_t n = 0; n < 40; ++n)
+            failures += !server.Store().MergeDraws({drawOn(24001 + n, 20240102 + n)},
+                                                   CPoolReading{20240102 + n, 1000 + n});
+    });
+    std::thread writing([&] {
+        for (int n = 0; n < 40; ++n) {
+            failures += !other->SetPrizePool(5000 + n);
+            failures += !other->AddNotice({0, 140224, "m", "https://example.org/"});
+        }
+    });
+    merging.join();
+    writing.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(other->Notices()->size(), 40u);
+    EXPECT_EQ(server.Store().Status()->draws, 40);
+}
+
+// Back to the schema before the version row, with its data.
+void toPreviousSchema(StoreKind kind, const std::string& database)
+{
+    if (kind == StoreKind::postgres) {
+        queryValue(database, "DROP FUNCTION note_shared_change() CASCADE; DROP TABLE shared_version; "
+                             "UPDATE schema_version SET version = 1");
+        return;
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(database.c_str(), &db);
+    std::string drop;
+    for (const char* table : {"draws", "notices", "settings"})
+        for (const char* change : {"added", "changed", "removed"})
+            drop += std::string("DROP TRIGGER ") + table + "_" + change + ";";
+    drop += "DROP TABLE shared_version; UPDATE schema_version SET version = 1;";
+    sqlite3_exec(db, drop.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+TEST_P(SharedVersion, DatabaseOfThePreviousSchemaIsMigratedByInstancesStartingTogether)
+{
+    CTestDataServer server{GetParam(), nullptr};
+    ASSERT_TRUE(server.Store().AddNotice({0, 140224, "kept", "https://example.org/"}));
+    toPreviousSchema(GetParam(), server.Database());
+    ASSERT_FALSE(server.Store().SharedVersion()); // the row is gone
+    std::unique_ptr<CDrawStore> stores[2];
+    std::vector<std::thread> threads;
+    for (auto& store : stores)
+        threads.emplace_back([&] { store = openAgain(GetParam(), server.Database()); });
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_TRUE(stores[0] && stores[1]);
+    ASSERT_EQ(stores[1]->Notices()->size(), 1u);
+    EXPECT_EQ(stores[1]->Notices()->front().msg, "kept");
+    const std::optional<std::uint64_t> before = stores[1]->SharedVersion();
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(stores[0]->SetPrizePool(5));
+    EXPECT_NE(stores[1]->SharedVersion(), before);
 }
 
 const std::string sharedData = QUORVEL_SHARED_DATA_DIR;

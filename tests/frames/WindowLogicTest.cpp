@@ -116,6 +116,13 @@ TEST(NoticeRotation, ListsThatChangeOrEmpty)
     EXPECT_EQ(one[0].shown, 0);
     EXPECT_FALSE(showNextNoticeLine(localShown, {}, none));
     EXPECT_EQ(localShown, -1);
+    // The second of two own notices goes while it is shown: the first server notice follows.
+    std::vector<PosterRecord> two{{0, L"server 1", L"http://a/", 140300},
+                                  {0, L"server 2", L"http://b/", 140300}};
+    EXPECT_EQ(showNextNoticeLine(localShown, {L"own A", L"own B"}, two)->text, L"own A");
+    EXPECT_EQ(showNextNoticeLine(localShown, {L"own A", L"own B"}, two)->text, L"own B");
+    EXPECT_EQ(showNextNoticeLine(localShown, {L"own A"}, two)->text, L"server 1");
+    EXPECT_EQ(showNextNoticeLine(localShown, {L"own A"}, two)->text, L"server 2");
 }
 
 TEST(NoticeRotation, ChangesOnEveryFifthTick)

@@ -210,6 +210,13 @@ INSTANTIATE_TEST_SUITE_P(
                                   "a\x80"
                                   "b\xE5\xBC",
                                   "C", L"a\uFFFDb\uFFFD"},
+                      CharsetCase{"a sequence cut short mid-text is one replacement, as at the end",
+                                  "text/plain; charset=utf-8",
+                                  "a\xE5\xBC"
+                                  "b\xF0\x9F\x98"
+                                  "c\xED\xA0\x80"
+                                  "d",
+                                  "C", L"a\uFFFDb\uFFFDc\uFFFD\uFFFD\uFFFDd"},
                       CharsetCase{"a bad GBK byte is replaced", "text/xml; charset=gbk",
                                   drawGbk + "\xFF" + drawGbk, "C", L"开奖\uFFFD开奖"},
                       CharsetCase{"the text ends at the first NUL", "text/plain; charset=utf-8",
