@@ -1,6 +1,7 @@
 #include "dataserver/HttpEngine.h"
 
 #include "dataserver/ConnectionBudget.h"
+#include "dataserver/LogWriter.h"
 #include "dataserver/SafeText.h"
 
 #include <arpa/inet.h>
@@ -180,7 +181,9 @@ public:
     CImpl(CHttpEngineOptions options, Handler handler)
         : options(options), handler(std::move(handler)),
           budget(options.maxConnections, options.connectionsPerAddress, options.limitLoopback),
-          sink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); })
+          sink([writer = std::make_shared<CLogWriter>(STDERR_FILENO)](const std::string& line) {
+              writer->Write(line);
+          })
     {
     }
 
@@ -207,9 +210,10 @@ public:
 
     void Log(const std::string& line)
     {
+        const std::string stamped = timeStamp() + " " + line;
         std::lock_guard<std::mutex> lock(sinkMutex);
         if (sink)
-            sink(timeStamp() + " " + line);
+            sink(stamped);
     }
 
     // Counts one event and logs a summary when the last one is long enough ago.
