@@ -189,9 +189,11 @@ MergeOutcome mergeRow(sqlite3* db, const CStoredDraw& row, CStoredDraw& before)
 std::vector<PredictionRecord> readPredictions(sqlite3* db, std::int32_t uid, int limit)
 {
     std::vector<PredictionRecord> out;
-    CSqliteStatement select(db, "SELECT predict_day, draw, red1, red2, red3, red4, red5, red6, blue "
-                                "FROM (SELECT * FROM predictions WHERE uid = ? ORDER BY id DESC LIMIT ?) "
-                                "ORDER BY id");
+    CSqliteStatement select(db,
+                            "SELECT predict_day, draw, red1, red2, red3, red4, red5, red6, blue "
+                            "FROM (SELECT * FROM predictions WHERE uid = ? ORDER BY id DESC LIMIT ?) "
+                            "ORDER BY id",
+                            true); // read for every feed
     select.Bind(uid).Bind(limit);
     while (select.Step()) {
         PredictionRecord& p = out.emplace_back();
@@ -242,7 +244,7 @@ CSqliteDrawStore::CSqliteDrawStore(std::string path) : path(std::move(path)) {}
 CSqliteDrawStore::~CSqliteDrawStore()
 {
     for (sqlite3* db : idle)
-        sqlite3_close(db);
+        closeSqlite(db);
 }
 
 template <typename Body>
@@ -345,7 +347,7 @@ void CSqliteDrawStore::Release(sqlite3* db)
         idle.push_back(db);
         return;
     }
-    sqlite3_close(db);
+    closeSqlite(db);
 }
 
 std::optional<CFeedSnapshot> CSqliteDrawStore::ReadFeed(std::int32_t uid, int drawLimit)

@@ -9,17 +9,39 @@ namespace {
     throw CSqliteError(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
+// A kept statement's text ends in this comment, so that a plain statement of the same SQL is
+// never taken for one.
+constexpr std::string_view keptMark = "\n/* kept */";
+
 } // namespace
 
-CSqliteStatement::CSqliteStatement(sqlite3* db, std::string_view sql) : db(db)
+CSqliteStatement::CSqliteStatement(sqlite3* db, std::string_view sql, bool keep) : db(db), kept(keep)
 {
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
+    if (!keep) {
+        if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) !=
+            SQLITE_OK)
+            raise(db, "prepare");
+        return;
+    }
+    const std::string text = std::string(sql) + std::string(keptMark);
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
+        if (const char* found = sqlite3_sql(s); found && text == found && !sqlite3_stmt_busy(s)) {
+            statement = s;
+            return;
+        }
+    if (sqlite3_prepare_v3(db, text.data(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT,
+                           &statement, nullptr) != SQLITE_OK)
         raise(db, "prepare");
 }
 
 CSqliteStatement::~CSqliteStatement()
 {
-    sqlite3_finalize(statement);
+    if (!kept) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
 }
 
 CSqliteStatement& CSqliteStatement::Bind(std::int64_t value)
@@ -70,6 +92,13 @@ void CSqliteStatement::Reset()
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     nextIndex = 1;
+}
+
+void closeSqlite(sqlite3* db)
+{
+    while (sqlite3_stmt* left = sqlite3_next_stmt(db, nullptr))
+        sqlite3_finalize(left);
+    sqlite3_close(db);
 }
 
 void execSql(sqlite3* db, const char* sql)

@@ -17,7 +17,10 @@ public:
 
 class CSqliteStatement {
 public:
-    CSqliteStatement(sqlite3* db, std::string_view sql);
+    // Kept statements (`keep`, for one run on every request) stay prepared on their connection
+    // after use and are found again by their SQL: parsing costs more than running a small query.
+    // One at a time per connection and SQL; such a connection is closed with closeSqlite.
+    CSqliteStatement(sqlite3* db, std::string_view sql, bool keep = false);
     ~CSqliteStatement();
     CSqliteStatement(const CSqliteStatement&) = delete;
     CSqliteStatement& operator=(const CSqliteStatement&) = delete;
@@ -37,7 +40,11 @@ private:
     sqlite3* db;
     sqlite3_stmt* statement = nullptr;
     int nextIndex = 1;
+    bool kept = false;
 };
+
+// Finalizes the statements left on the connection, kept ones too, and closes it.
+void closeSqlite(sqlite3* db);
 
 // Runs SQL without values (schema, pragmas, transaction control).
 void execSql(sqlite3* db, const char* sql);
