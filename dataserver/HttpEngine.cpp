@@ -1,6 +1,7 @@
 #include "dataserver/HttpEngine.h"
 
 #include "dataserver/ConnectionBudget.h"
+#include "dataserver/LogWriter.h"
 #include "dataserver/SafeText.h"
 
 #include <arpa/inet.h>
@@ -28,6 +29,9 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::size_t unreadBodyBytes = 1 << 20;      // longer bodies are refused without reading
 constexpr auto logInterval = std::chrono::seconds(5); // at most one shedding line per kind
+// Each connection's memory for the request and response heads: half the library's default, since
+// the library zeroes all of it after every request; a request head of up to about 14 KiB fits.
+constexpr std::size_t connectionMemory = 16 * 1024;
 
 std::int64_t nowMs()
 {
@@ -177,7 +181,9 @@ public:
     CImpl(CHttpEngineOptions options, Handler handler)
         : options(options), handler(std::move(handler)),
           budget(options.maxConnections, options.connectionsPerAddress, options.limitLoopback),
-          sink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); })
+          sink([writer = std::make_shared<CLogWriter>(STDERR_FILENO)](const std::string& line) {
+              writer->Write(line);
+          })
     {
     }
 
@@ -204,9 +210,10 @@ public:
 
     void Log(const std::string& line)
     {
+        const std::string stamped = timeStamp() + " " + line;
         std::lock_guard<std::mutex> lock(sinkMutex);
         if (sink)
-            sink(timeStamp() + " " + line);
+            sink(stamped);
     }
 
     // Counts one event and logs a summary when the last one is long enough ago.
@@ -262,10 +269,14 @@ public:
     void Answer(MHD_Connection* connection, CConnection& c, const std::string& method,
                 CHttpResponse& response)
     {
-        MHD_Response* out = MHD_create_response_from_buffer(
-            response.body.size(), const_cast<char*>(response.body.data()), MHD_RESPMEM_MUST_COPY);
-        if (!out)
+        // The library keeps the body until the last byte is sent; it takes it over, uncopied.
+        auto* body = new std::string(std::move(response.body));
+        MHD_Response* out = MHD_create_response_from_buffer_with_free_callback_cls(
+            body->size(), body->data(), [](void* cls) { delete static_cast<std::string*>(cls); }, body);
+        if (!out) {
+            delete body;
             return;
+        }
         MHD_add_response_header(out, MHD_HTTP_HEADER_CONTENT_TYPE, response.contentType.c_str());
         for (const auto& [name, value] : response.headers)
             MHD_add_response_header(out, name.c_str(), value.c_str());
@@ -586,9 +597,9 @@ bool CHttpEngine::Start()
         MHD_OPTION_LISTEN_SOCKET, impl->listenSocket, MHD_OPTION_THREAD_POOL_SIZE,
         static_cast<unsigned>(o.threads > 0 ? o.threads : 1), MHD_OPTION_CONNECTION_LIMIT, libraryLimit,
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(o.idleSeconds > 0 ? o.idleSeconds : 1),
-        MHD_OPTION_NOTIFY_COMPLETED, onCompleted, impl.get(), MHD_OPTION_NOTIFY_CONNECTION, onConnection,
-        impl.get(), MHD_OPTION_URI_LOG_CALLBACK, onUri, impl.get(), MHD_OPTION_STRICT_FOR_CLIENT, 1,
-        MHD_OPTION_END);
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, connectionMemory, MHD_OPTION_NOTIFY_COMPLETED, onCompleted,
+        impl.get(), MHD_OPTION_NOTIFY_CONNECTION, onConnection, impl.get(), MHD_OPTION_URI_LOG_CALLBACK,
+        onUri, impl.get(), MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_END);
     if (!impl->daemon)
         return false;
     {

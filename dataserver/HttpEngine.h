@@ -54,7 +54,8 @@ public:
     bool Start();
     void Stop();
 
-    // Where log lines go (standard error unless told); an empty sink logs nothing.
+    // Where log lines go (unless told, standard error, written by a thread of their own so that
+    // no request waits on it); an empty sink logs nothing.
     void SetLogSink(LogSink sink);
 
     int OpenConnections() const;
