@@ -7,6 +7,7 @@
 
 #include "dataserver/DrawStore.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,15 +49,12 @@ private:
     sqlite3* Connect(std::string* problem);
     sqlite3* Acquire();
     void Release(sqlite3* db);
+    using Body = std::function<bool(sqlite3*)>;
     // Runs body(db) in one transaction on a pooled connection; false when no connection could be
     // had or the transaction failed (it is then rolled back). Writes also take `writeMutex`.
-    template <typename Body>
-    bool InReadTransaction(const char* what, Body&& body);
-    template <typename Body>
-    bool InWriteTransaction(const char* what, Body&& body);
-    // A write to what every feed shares: counted by SharedDataChanged.
-    template <typename Body>
-    bool InSharedWrite(const char* what, Body&& body);
+    bool InReadTransaction(const char* what, const Body& body);
+    bool InWriteTransaction(const char* what, const Body& body);
+    bool InSharedWrite(const char* what, const Body& body); // a write of what every feed shares
 
     std::string path;
     std::mutex idleMutex;
