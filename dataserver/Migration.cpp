@@ -1,7 +1,7 @@
 #include "dataserver/Migration.h"
 
 #include "dataserver/PostgresDrawStore.h"
-#include "dataserver/SqliteDrawStore.h"
+#include "dataserver/SqliteCopySource.h"
 
 #include <filesystem>
 
@@ -24,8 +24,8 @@ int migrateCommand(CDrawStore& target, const std::vector<std::string>& arguments
         return 1;
     }
     std::string problem;
-    const std::unique_ptr<CSqliteDrawStore> source = CSqliteDrawStore::Open(file, &problem);
-    const std::optional<CStoreContent> content = source ? source->ReadAll() : std::nullopt;
+    // A copy leaves its source as it was: the file is read as it stands, never migrated.
+    const std::optional<CStoreContent> content = readSqliteDatabase(file, &problem);
     if (!content) {
         err << "migrate: cannot read " << file << (problem.empty() ? "" : ": " + problem) << '\n';
         return 1;

@@ -1,5 +1,6 @@
 // `quorvel-dataserver --database postgresql://... migrate FILE`: copies a SQLite database of
 // this server into PostgreSQL in one transaction; a second run of the same copy changes nothing.
+// The file itself is only read: a database of an older schema is copied as it stands.
 #pragma once
 
 #include "dataserver/DrawStore.h"

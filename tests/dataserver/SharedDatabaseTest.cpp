@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -505,6 +506,102 @@ TEST_P(Migrate, ClashingIdsCopyNothing)
     EXPECT_EQ(Run(postgres.Store(), sqlite.Folder().File("missing.sqlite3"), output), 1);
     EXPECT_NE(output.find("is not a database file"), std::string::npos) << output;
     EXPECT_EQ(Run(sqlite.Store(), sqlite.Database(), output), 2);
+}
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names in the file's schema and its schema version, read without changing the file.
+std::string schemaOf(const std::string& file)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::string schema;
+    for (const char* sql :
+         {"SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master ORDER BY name)",
+          "SELECT 'version ' || MAX(version) FROM schema_version"}) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0))
+            schema += reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)) + std::string("; ");
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return schema;
+}
+
+void execOn(const std::string& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+}
+
+// A closed SQLite file with draws, a pool, predictions and a notice; its feed for uid 5.
+std::string makeSourceFile(const std::string& file)
+{
+    const std::unique_ptr<CSqliteDrawStore> store = CSqliteDrawStore::Open(file);
+    EXPECT_TRUE(store);
+    if (!store)
+        return "";
+    EXPECT_TRUE(store->MergeDraws({drawOn(24001, 20240102), drawOn(24002, 20240104)},
+                                  CPoolReading{20240104, 5000000}));
+    EXPECT_TRUE(store->AddPredictions({20240104, 5, 24003, {{1, 2, 3, 4, 5, 6, 7}}}, 1720000000));
+    EXPECT_TRUE(store->AddNotice({0, 140224, "kept", "https://example.org/"}));
+    return writeFeedDocument(*store->ReadFeed(5, 100), 1720000000);
+}
+
+TEST_P(Migrate, SourceFileOfAnySchemaIsReadAsItStandsAndLeftUnchanged)
+{
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> age;
+    } cases[] = {
+        {"current", [](const std::string&) {}},
+        {"before the version row",
+         [](const std::string& file) { toPreviousSchema(StoreKind::sqlite, file); }},
+        {"before schema versions and upload keys",
+         [](const std::string& file) {
+             toPreviousSchema(StoreKind::sqlite, file);
+             execOn(file, "DROP TABLE uploads; DROP TABLE schema_version;");
+         }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = sqlite.Folder().File("source" + std::to_string(++n) + ".sqlite3");
+        const std::string feed = makeSourceFile(file);
+        c.age(file);
+        const std::string bytes = fileBytes(file);
+        const std::string schema = schemaOf(file);
+        ASSERT_FALSE(bytes.empty());
+        const std::unique_ptr<CPostgresDrawStore> target =
+            CPostgresDrawStore::Open(CLocalPostgres::Shared().Uri(CLocalPostgres::Shared().NewDatabase()), 2);
+        ASSERT_TRUE(target);
+
+        std::string output;
+        ASSERT_EQ(Run(*target, file, output), 0) << output;
+        EXPECT_EQ(schemaOf(file), schema);
+        EXPECT_TRUE(fileBytes(file) == bytes) << "the source file was changed";
+        EXPECT_EQ(writeFeedDocument(*target->ReadFeed(5, 100), 1720000000), feed);
+    }
+}
+
+TEST_P(Migrate, SourceOfANewerSchemaIsRefusedAndLeftUnchanged)
+{
+    const std::string file = sqlite.Folder().File("newer.sqlite3");
+    makeSourceFile(file);
+    execOn(file, "UPDATE schema_version SET version = 99");
+    const std::string bytes = fileBytes(file);
+    std::string output;
+    EXPECT_EQ(Run(postgres.Store(), file, output), 1);
+    EXPECT_NE(output.find("schema version 99, newer than this server's"), std::string::npos) << output;
+    EXPECT_TRUE(fileBytes(file) == bytes) << "the source file was changed";
+    EXPECT_EQ(postgres.Store().Status()->draws, 0);
 }
 
 } // namespace
