@@ -9,7 +9,6 @@ namespace {
 constexpr std::int64_t beijingUtcOffset = 8 * 3600;
 constexpr std::int64_t secondsPerDay = 86400;
 constexpr std::int64_t drawSecondOfDay = lottery::drawHour * 3600 + lottery::drawMinute * 60;
-constexpr std::int32_t lastRealDay = 29991231;
 
 // Days since 1970-01-01 of the Beijing day of a time; floor division, so that times before 1970
 // fall on the right day.
@@ -47,7 +46,7 @@ std::int64_t firstDayIndexOfYear(std::int32_t day)
 // The last draw time drawTimeAtOrAfter gives: the last draw of the last real day's year.
 std::int64_t lastCheckedDrawTime()
 {
-    static const std::int64_t last = lastDrawTimeAtOrBefore(beijingDrawTime(lastRealDay));
+    static const std::int64_t last = lastDrawTimeAtOrBefore(beijingDrawTime(lottery::lastRealDay));
     return last;
 }
 

@@ -22,7 +22,7 @@ bool isRealDay(std::int32_t day)
     const int year = day / 10000;
     const int month = day / 100 % 100;
     const int dom = day % 100;
-    if (year < 1900 || year > 2999 || month < 1 || month > 12)
+    if (year < lottery::firstRealYear || year > lottery::lastRealYear || month < 1 || month > 12)
         return false;
     return dom >= 1 && dom <= daysInMonth(year, month);
 }

@@ -13,13 +13,16 @@ inline constexpr int blueMax = 16;    // the blue from 1 to 16
 inline constexpr int redsPerDraw = 6; // six distinct reds and one blue make a ticket
 inline constexpr int drawHour = 21;   // draws at 21:30 Beijing time
 inline constexpr int drawMinute = 30;
-inline constexpr int historyWindow = 10; // the user's newest predictions shown and checked
+inline constexpr int historyWindow = 10;   // the user's newest predictions shown and checked
+inline constexpr int firstRealYear = 1900; // the years a day yyyymmdd may have
+inline constexpr int lastRealYear = 2999;
+inline constexpr std::int32_t lastRealDay = lastRealYear * 10000 + 1231;
 } // namespace lottery
 
 // The six reds of a ticket or a draw.
 using RedNumbers = std::array<std::int32_t, lottery::redsPerDraw>;
 
-// True for a real Gregorian date yyyymmdd with a year from 1900 to 2999.
+// True for a real Gregorian date yyyymmdd with a year from firstRealYear to lastRealYear.
 bool isRealDay(std::int32_t day);
 
 // Days since 1970-01-01 of a real day, and back.
