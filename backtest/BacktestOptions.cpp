@@ -1,16 +1,18 @@
 #include "backtest/BacktestOptions.h"
 
+#include "core/AsciiText.h"
 #include "core/CommandArguments.h"
-
-#include <charconv>
 
 namespace {
 
-bool parseWhole(const std::string& text, std::uint64_t high, std::uint64_t& value)
+// Digits only, no sign: a whole number from 0 to `high`.
+bool parseWhole(const std::string& text, std::int64_t high, std::uint64_t& value)
 {
-    const char* end = text.data() + text.size();
-    const auto [at, error] = std::from_chars(text.data(), end, value);
-    return !text.empty() && error == std::errc() && at == end && value <= high;
+    const std::optional<std::int64_t> number =
+        text.empty() || text.front() == '-' ? std::nullopt : parseDecimal(text, 0, high, 19);
+    if (number)
+        value = static_cast<std::uint64_t>(*number);
+    return number.has_value();
 }
 
 // An issue yyyynnn: seven digits, a year from 1900 and a draw from 001.
