@@ -9,6 +9,7 @@
 #include "core/MachineClock.h"
 #include "server/FeedValues.h"
 #include "server/HttpExchange.h"
+#include "server/OwnerSecret.h"
 #include "server/ServerAddress.h"
 
 #include <pugixml.hpp>
@@ -113,7 +114,9 @@ std::wstring dataFeedUrl()
 
 std::wstring fetchDataFeed(const std::atomic<bool>* cancel)
 {
-    HttpExchange exchange(dataFeedUrl());
+    const std::string secret = ownerSecret();
+    const std::string query = secret.empty() ? "" : std::string("?") + ownerSecretField + "=" + secret;
+    HttpExchange exchange(dataFeedUrl() + std::wstring(query.begin(), query.end())); // ASCII only
     HttpExchange::TimeLimits limits; // the usual limits of each attempt
     limits.total = feedFetchLimitMs;
     exchange.SetTimeLimits(limits);

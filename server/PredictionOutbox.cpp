@@ -26,17 +26,6 @@ constexpr std::uintmax_t maxBodyBytes = 4096;
 std::mutex deliveryMutex;
 std::atomic<unsigned> fileSerial{0};
 
-// Makes the folder (and its parents) with mode 0700 where they do not exist yet.
-bool makePrivateFolder(const fs::path& folder)
-{
-    std::error_code error;
-    if (fs::is_directory(folder, error))
-        return true;
-    if (!folder.has_parent_path() || !makePrivateFolder(folder.parent_path()))
-        return false;
-    return ::mkdir(folder.c_str(), 0700) == 0 || fs::is_directory(folder, error);
-}
-
 bool writeAll(int fd, const std::string& text)
 {
     std::size_t done = 0;
@@ -59,6 +48,16 @@ std::string uniqueName()
 }
 
 } // namespace
+
+bool makePrivateFolder(const fs::path& folder)
+{
+    std::error_code error;
+    if (fs::is_directory(folder, error))
+        return true;
+    if (!folder.has_parent_path() || !makePrivateFolder(folder.parent_path()))
+        return false;
+    return ::mkdir(folder.c_str(), 0700) == 0 || fs::is_directory(folder, error);
+}
 
 fs::path outboxFolder()
 {

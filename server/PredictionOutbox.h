@@ -16,6 +16,10 @@ struct COutboxUpload {
 // The outbox folder; empty when neither XDG_STATE_HOME (absolute) nor HOME is set.
 std::filesystem::path outboxFolder();
 
+// Makes the folder (and its parents) with mode 0700 where they do not exist yet; false when it
+// cannot. Also for the owner secret beside the outbox.
+bool makePrivateFolder(const std::filesystem::path& folder);
+
 // Keeps one upload's body; false when it could not be written (it is then lost, as before).
 bool keepInOutbox(const std::string& body);
 

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "server/HttpExchange.h"
+#include "server/OwnerSecret.h"
 #include "server/PredictionOutbox.h"
 #include "server/ServerAddress.h"
 
@@ -37,14 +38,26 @@ std::string predictionUploadBody(const std::vector<PredictionRecord>& requestLis
     return body;
 }
 
-bool postUploadBody(const std::string& body)
+namespace {
+
+// The answer's status; 0 when none came.
+long postForm(const std::string& form)
 {
     HttpExchange exchange(dataServerBaseUrl() + L"/Post/post_exports2");
     exchange.SetExtraHeaders(L"Content-type: application/x-www-form-urlencoded");
-    exchange.SetBody(body.data(), body.size());
-    if (!exchange.Send(L"POST"))
-        return false;
-    const long status = exchange.StatusCode();
+    exchange.SetBody(form.data(), form.size());
+    return exchange.Send(L"POST") ? exchange.StatusCode() : 0;
+}
+
+} // namespace
+
+bool postUploadBody(const std::string& body)
+{
+    // The secret is added as the body is sent: the outbox keeps bodies without it.
+    const std::string secret = ownerSecret();
+    long status = postForm(secret.empty() ? body : body + "&" + ownerSecretField + "=" + secret);
+    if (status == 400 && !secret.empty())
+        status = postForm(body); // a server that refuses every field it does not know
     return status >= 200 && status < 300;
 }
 

@@ -12,8 +12,10 @@
 // one request are for the same draw), `AppState.nextDraw` for an empty list.
 std::string predictionUploadBody(const std::vector<PredictionRecord>& requestList, std::int32_t day);
 
-// POSTs one form body to dataServerBaseUrl + "/Post/post_exports2"; true when the server took it
-// (a 2xx answer). No answer, an error status or a refused connection give false.
+// POSTs one form body to dataServerBaseUrl + "/Post/post_exports2" with the owner secret added as
+// the field "secret" (once more without it when the server answers 400, as a server that knows
+// no such field does); true when the server took it (a 2xx answer). No answer, an error status
+// or a refused connection give false.
 bool postUploadBody(const std::string& body);
 
 // Posts the request's body. Taken: the uploads waiting in the outbox are sent after it, and true.
