@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr auto logInterval = std::chrono::seconds(5); // at most one summary line per kind
-
 std::string timeStamp()
 {
     const std::time_t wall = std::time(nullptr);
@@ -55,18 +53,9 @@ void CEngineLog::Log(const std::string& line)
         sink(stamped);
 }
 
-void CEngineLog::Throttled(CKind& kind, const std::string& what)
+void CEngineLog::Throttled(const std::string& kind, const std::string& line)
 {
-    std::string line;
-    {
-        std::lock_guard<std::mutex> lock(throttleMutex);
-        ++kind.since;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - kind.last < logInterval)
-            return;
-        line = what + " (" + std::to_string(kind.since) + " since the last such line)";
-        kind.since = 0;
-        kind.last = now;
-    }
-    Log(line);
+    long leftOut = 0;
+    if (throttle.AdmitNow(kind, &leftOut))
+        Log(withLeftOut(line, leftOut));
 }

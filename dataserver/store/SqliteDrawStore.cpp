@@ -2,6 +2,7 @@
 // stand in SqliteDrawStoreReads.cpp and SqliteDrawStoreWrites.cpp.
 #include "dataserver/store/SqliteDrawStore.h"
 
+#include "dataserver/store/LogThrottle.h"
 #include "dataserver/store/SqliteStatement.h"
 #include "dataserver/store/internal/SqliteRows.h"
 #include "dataserver/store/internal/SqliteSchema.h"
@@ -103,7 +104,9 @@ sqlite3* CSqliteDrawStore::Connect(std::string* problem)
         sqlite3_close(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 10000);
+    // Another process's write lock (an import from the command line) is waited for this long;
+    // beyond it the call fails and the request is answered 503.
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     // In WAL mode NORMAL syncs only at checkpoints: the last commits before a power loss could
     // vanish although their uploads were answered "ok".
     sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
@@ -122,8 +125,10 @@ sqlite3* CSqliteDrawStore::Acquire()
     }
     std::string problem;
     sqlite3* db = Connect(&problem);
-    if (!db)
-        std::fprintf(stderr, "quorvel-dataserver: cannot open the database: %s\n", problem.c_str());
+    if (!db) {
+        noteStoreFailure(StoreFailure::error);
+        logThrottled("cannot open the database", "cannot open the database: " + problem);
+    }
     return db;
 }
 

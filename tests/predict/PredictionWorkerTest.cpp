@@ -5,6 +5,7 @@
 #include "UploadServer.h"
 #include "core/AppState.h"
 #include "predict/PredictionRecords.h"
+#include "server/OwnerSecret.h"
 #include "server/ServerAddress.h"
 #include "tests/support/FreshAppState.h"
 #include "tests/support/PrivateStateHome.h"
@@ -179,7 +180,7 @@ std::string expectedBody(std::int32_t day, const std::vector<PredictionRecord>& 
                       r[7], r[8]);
         body += text;
     }
-    return body;
+    return body + "&secret=" + ownerSecret(); // added as it is sent
 }
 
 constexpr std::int32_t nextDraw = 24101;
