@@ -6,9 +6,6 @@
 
 namespace {
 
-// A connection that opened this recently is not shed to make room: its request may be on its way.
-constexpr std::int64_t youngestShedMs = 250;
-
 constexpr const char* idleShed = "closed to make room: idle";
 constexpr const char* slowShed = "closed to make room: its request headers were not in";
 constexpr const char* cutUsual = "cut at its deadline: not whole in time";
@@ -99,8 +96,10 @@ const char* CConnectionWatchdog::ShedForRoom()
         Cut(*idle.front(), idleShed);
         return idleShed;
     }
-    if (!waitingHeaders.empty() &&
-        steadyMilliseconds() - waitingHeaders.front()->waitSince.load() >= youngestShedMs) {
+    // However young the oldest is: a minimum age would let an attacker who reconnects at once keep
+    // every connection younger than it, and so keep out everyone else. A new connection is the
+    // last to go, and a client's request follows its connection at once.
+    if (!waitingHeaders.empty()) {
         Cut(*waitingHeaders.front(), slowShed);
         return slowShed;
     }

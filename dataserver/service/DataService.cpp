@@ -181,7 +181,7 @@ void CDataService::LeaveOutBadDraws(CFeedSnapshot& feed)
     std::erase_if(feed.draws, [&](const CStoredDraw& draw) {
         const char* problem = drawRowProblem(draw);
         if (problem)
-            engine.LogThrottled("bad draw row", "the stored draw " + std::to_string(draw.numbers[0]) +
+            engine.LogThrottled("bad draw row " + std::to_string(draw.numbers[0]), "the stored draw " + std::to_string(draw.numbers[0]) +
                                                     " is left out of the feed: " + problem);
         return problem != nullptr;
     });

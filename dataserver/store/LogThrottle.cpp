@@ -8,6 +8,10 @@ CLogThrottle::CLogThrottle(std::int64_t intervalMs) : intervalMs(intervalMs) {}
 bool CLogThrottle::Admit(const std::string& kind, std::int64_t nowMs, long* leftOut)
 {
     std::lock_guard<std::mutex> lock(mutex);
+    if (kinds.size() > maxKinds) // kinds that hold nothing back are forgotten without loss
+        std::erase_if(kinds, [&](const auto& entry) {
+            return entry.second.held == 0 && nowMs - entry.second.lastMs >= intervalMs;
+        });
     CKind& k = kinds[kind];
     if (k.seen && nowMs - k.lastMs < intervalMs) {
         ++k.held;

@@ -1,7 +1,7 @@
 // At most one log line of a kind per interval: a flood of the same event (connections cut at
 // their deadline, a database that cannot be reached) gives one line a second that says how many
-// like it were left out, instead of hundreds. Kinds are a few fixed texts; the count of each
-// kind is kept until its next line. Safe to use from many threads.
+// like it were left out, instead of hundreds. Kinds are short texts (a few fixed ones, or one per
+// stored row); the count of each kind is kept until its next line. Safe to use from many threads.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,7 @@ private:
         long held = 0;
         bool seen = false;
     };
+    static constexpr std::size_t maxKinds = 1024;
     const std::int64_t intervalMs;
     std::mutex mutex;
     std::unordered_map<std::string, CKind> kinds;

@@ -8,6 +8,7 @@
 #include "dataserver/store/internal/SqliteSchema.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 
@@ -68,6 +69,16 @@ std::unique_ptr<CSqliteDrawStore> CSqliteDrawStore::Open(const std::string& path
     // connections; they are only honoured before SQLite first starts.
     static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     (void)configured;
+    // SQLite takes an empty file for a new database; but a file at the configured place was a
+    // database once (truncated, or emptied by a failed copy), and its data must not silently
+    // become a sample history. A new store is made only where no file is.
+    struct stat file {};
+    if (::stat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) && file.st_size == 0) {
+        if (problem)
+            *problem = "the database file is empty (0 bytes); it is not served. Restore it from a backup, "
+                       "or remove it to start afresh";
+        return nullptr;
+    }
     std::unique_ptr<CSqliteDrawStore> store(new CSqliteDrawStore(path));
     sqlite3* db = store->Connect(problem);
     if (!db)

@@ -9,8 +9,8 @@
 //                           its body received (a minimum data rate)
 //   past 7/8 of the limit   idle keep-alive connections, the oldest first
 //   all (a new one comes)   the oldest idle connection, else the oldest one whose request
-//                           headers are not in (opened at least 250 ms ago); else the new one
-//                           is turned away
+//                           headers are not in; else (every one is working) the new one is
+//                           turned away
 //
 // A connection whose request is whole (its handler runs, or its deferred work) has no deadline.
 #pragma once
