@@ -2,12 +2,13 @@
 #pragma once
 
 #include "backtest/BacktestReport.h"
+#include "backtest/Verdicts.h"
 
 #include <string>
 #include <vector>
 
 // What the figures mean, one sentence a line: red hits, blue hits, the red-hit distribution,
-// the money, the spread of the picks, and the answer in plain words.
+// the money, the power, the spread of the picks, and the answer in plain words.
 std::vector<std::string> verdictLines(const CBacktestReport& report);
 
 // The whole report as a text table for a terminal, verdict included.
@@ -19,12 +20,15 @@ std::string formatText(const char* pattern, ...) __attribute__((format(printf, 1
 // "1.0909 [1.0801, 1.1017]": the value and its bounds, each times `scale` through `pattern`.
 std::string intervalText(const CInterval& value, const char* pattern, double scale);
 
-// 1st and 2nd prizes that the run's tickets expect. The exact return per yuan counts them at
-// their published amounts; when the run expects less than one and won none, the return it
-// measured cannot be set against that expectation.
+// 1st and 2nd prizes that the run's tickets expect.
 double expectedTopPrizes(const CBacktestReport& report);
-bool tooFewForTopPrizes(const CBacktestReport& report);
 
 // The most often predicted blue (the lowest among equals) and its share of the predictions.
 int topBlue(const CDiversity& diversity);
 double topBlueShare(const CDiversity& diversity, std::int64_t tickets);
+
+// SHIM until the page speaks the new verdicts.
+Verdict verdictOf(const CInterval& interval, double baseline);
+Verdict verdictOf(double, double);
+std::string intervalText(double value, const char* pattern, double scale);
+bool tooFewForTopPrizes(const CBacktestReport& report);
