@@ -247,8 +247,8 @@ std::vector<std::string> verdictLines(const CBacktestReport& report)
                                    "it from the 3rd to 6th prizes; random picks expect %.4f from those prizes",
                                    p.returnPerYuan, p.fairReturnPerYuan, report.exact.fairReturnPerYuan);
     if (hasTopAmounts(report))
-        money += formatText(" (%.4f with the 1st and 2nd prizes at their published amounts, part of it from "
-                            "prizes which %lld tickets expect %.2f times)",
+        money += formatText(" (%.4f with the 1st and 2nd prizes at their published amounts, of which %lld "
+                            "tickets expect %.2f: random runs seldom reach that figure)",
                             report.exact.returnPerYuan, static_cast<long long>(report.tickets),
                             expectedTopPrizes(report));
     if (p.tests.simulations > 0)
