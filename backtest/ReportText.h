@@ -27,8 +27,3 @@ double expectedTopPrizes(const CBacktestReport& report);
 int topBlue(const CDiversity& diversity);
 double topBlueShare(const CDiversity& diversity, std::int64_t tickets);
 
-// SHIM until the page speaks the new verdicts.
-Verdict verdictOf(const CInterval& interval, double baseline);
-Verdict verdictOf(double, double);
-std::string intervalText(double value, const char* pattern, double scale);
-bool tooFewForTopPrizes(const CBacktestReport& report);

@@ -16,7 +16,7 @@
 
 #include "backtest/BacktestReport.h"
 
-enum class Verdict { tooFew, better, notDistinguishable, worse, noBetter = notDistinguishable };
+enum class Verdict { tooFew, better, notDistinguishable, worse };
 
 namespace backtest {
 inline constexpr double significance = 0.05; // family-wise, one-sided

@@ -50,8 +50,7 @@ std::string historyArguments()
 
 TEST(BacktestTool, SameSeedSameJsonOnOneAndEightThreads)
 {
-    if (!haveHistory())
-        GTEST_SKIP() << "no shared draw history";
+    ASSERT_TRUE(haveHistory()) << "no draw history in " << QUORVEL_SHARED_DATA_DIR;
     const CTempFolder folder;
     const std::string range = " --from 2024070 --to 2024073 " + historyArguments();
     ASSERT_EQ(runTool(tool, "--seed 7 --threads 1 --json " + folder.File("one.json") + range, folder), 0)
@@ -71,8 +70,7 @@ TEST(BacktestTool, SameSeedSameJsonOnOneAndEightThreads)
 
 TEST(BacktestTool, AShortRealRunIsChartedPublishedAndServed)
 {
-    if (!haveHistory())
-        GTEST_SKIP() << "no shared draw history";
+    ASSERT_TRUE(haveHistory()) << "no draw history in " << QUORVEL_SHARED_DATA_DIR;
     const CTempFolder folder;
     const std::string json = folder.File("report.json"), svg = folder.File("report.svg");
     ASSERT_EQ(runTool(tool,
@@ -124,14 +122,19 @@ TEST(BacktestTool, AShortRealRunIsChartedPublishedAndServed)
     EXPECT_NE(page.find("第 2024040 期到第 2024075 期"), std::string::npos) << page.substr(0, 500);
     EXPECT_NE(page.find("<svg"), std::string::npos);
     EXPECT_NE(page.find("quorvel-backtest --seed 3 --from 2024040"), std::string::npos);
+    // The page's charts speak its language; its 36 draws get no verdict.
+    EXPECT_NE(page.find("每注红球命中个数"), std::string::npos);
+    EXPECT_EQ(page.find("Red hits per ticket"), std::string::npos);
+    EXPECT_EQ(page.find("target draw"), std::string::npos);
+    EXPECT_NE(page.find("期数太少，无法判断"), std::string::npos);
+    EXPECT_NE(page.find("0.2432"), std::string::npos) << "the fair money baseline";
     EXPECT_NE(chromium.DumpDom(server.BaseUrl() + "/").find("href=\"/backtest.html\""), std::string::npos);
 }
 
 // The audit's short and lucky ranges of the real history: no verdict, bounds that are possible.
 TEST(BacktestTool, ShortAndLuckyRealRangesGiveNoVerdict)
 {
-    if (!haveHistory())
-        GTEST_SKIP() << "no shared draw history";
+    ASSERT_TRUE(haveHistory()) << "no draw history in " << QUORVEL_SHARED_DATA_DIR;
     struct CRealRange {
         const char* arguments;
         const char* note; // on standard error
@@ -197,10 +200,9 @@ TEST(BacktestTool, OutputPathsAreCheckedBeforeAnyPass)
 // Three shards run side by side with GNU parallel, then merged: the bytes of one whole run.
 TEST(BacktestTool, MergedShardsAreOneRunByteForByte)
 {
-    if (!haveHistory())
-        GTEST_SKIP() << "no shared draw history";
+    ASSERT_TRUE(haveHistory()) << "no draw history in " << QUORVEL_SHARED_DATA_DIR;
     if (std::system("parallel --version >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no GNU parallel (Debian package parallel)";
+        FAIL() << "no GNU parallel (Debian package parallel; scripts/install-deps installs it)";
     const CTempFolder folder;
     const std::string range = "--seed 4 --threads 2 --from 2024070 --to 2024081 " + historyArguments();
     ASSERT_EQ(runTool(tool, range + " --json " + folder.File("whole.json"), folder), 0)
@@ -249,8 +251,7 @@ TEST(BacktestTool, PublishRefusesAMalformedReportAndStoresNothing)
 
 TEST(BacktestTool, CtrlCStopsPromptlyAndWritesNoReport)
 {
-    if (!haveHistory())
-        GTEST_SKIP() << "no shared draw history";
+    ASSERT_TRUE(haveHistory()) << "no draw history in " << QUORVEL_SHARED_DATA_DIR;
     const CTempFolder folder;
     const std::string json = folder.File("report.json");
     // A run of 1 500 passes on two threads takes minutes; the interrupt comes after 3 s.
