@@ -155,8 +155,9 @@ void nullTests(CPickerFigures& picker, const std::vector<CRunCounts>& runs, cons
     const double mean = sum / static_cast<double>(reds.size());
     for (std::int64_t value : reds)
         squares += (static_cast<double>(value) - mean) * (static_cast<double>(value) - mean);
-    tests.redMeanSpread = std::sqrt(squares / static_cast<double>(std::max<std::size_t>(reds.size() - 1, 1))) /
-                          static_cast<double>(tickets);
+    tests.redMeanSpread =
+        std::sqrt(squares / static_cast<double>(std::max<std::size_t>(reds.size() - 1, 1))) /
+        static_cast<double>(tickets);
     tests.fairReturn = nullRange(fair, static_cast<double>(picker.spentYuan));
 
     if (bins.bins < 2)
@@ -243,8 +244,8 @@ CBacktestTicket randomTicket(std::uint64_t seed, std::int32_t issue, int ticket)
     return {numbers.reds, numbers.blue};
 }
 
-std::vector<CTargetTickets> walkTargets(const std::vector<CBacktestDraw>& history, const CWalkForwardPlan& plan,
-                                        const CWalkForwardResult& walk)
+std::vector<CTargetTickets> walkTargets(const std::vector<CBacktestDraw>& history,
+                                        const CWalkForwardPlan& plan, const CWalkForwardResult& walk)
 {
     std::vector<CTargetTickets> targets;
     for (std::size_t t = plan.firstTarget; t <= plan.lastTarget; ++t) {

@@ -40,8 +40,8 @@ struct CFiguresInput {
 CBacktestReport backtestFigures(const CFiguresInput& input);
 
 // The targets of a complete walk over `history`: draws, amounts and both pickers' tickets.
-std::vector<CTargetTickets> walkTargets(const std::vector<CBacktestDraw>& history, const CWalkForwardPlan& plan,
-                                        const CWalkForwardResult& walk);
+std::vector<CTargetTickets> walkTargets(const std::vector<CBacktestDraw>& history,
+                                        const CWalkForwardPlan& plan, const CWalkForwardResult& walk);
 
 // The random picker's ticket `ticket` for the target draw `issue`.
 CBacktestTicket randomTicket(std::uint64_t seed, std::int32_t issue, int ticket);

@@ -147,14 +147,15 @@ CBacktestOptions parseBacktestOptions(int argc, const char* const* argv)
         for (std::size_t i = 0; i < options.seeds.size(); ++i)
             options.seeds[i] = options.seed + i;
     else if (!options.seeds.empty() && options.seeds.front() != options.seed) {
-        options.seeds.erase(std::remove(options.seeds.begin(), options.seeds.end(), options.seed), options.seeds.end());
+        options.seeds.erase(std::remove(options.seeds.begin(), options.seeds.end(), options.seed),
+                            options.seeds.end());
         options.seeds.insert(options.seeds.begin(), options.seed);
     }
     if (options.merge) {
         if (options.mergeParts.empty())
             options.error = "merge needs the parts (reports written with --shard)";
-        else if (!options.database.empty() || !options.reportFile.empty() || options.shard || !options.seeds.empty() ||
-                 options.from || options.to)
+        else if (!options.database.empty() || !options.reportFile.empty() || options.shard ||
+                 !options.seeds.empty() || options.from || options.to)
             options.error = "merge takes only the parts, --json, --svg and --threads";
         return options;
     }

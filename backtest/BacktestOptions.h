@@ -14,7 +14,7 @@ struct CBacktestOptions {
     int threads = 0; // 0: one per core
     std::string jsonFile;
     std::string svgFile;
-    std::string reportFile; // a saved report to show again instead of a run
+    std::string reportFile;              // a saved report to show again instead of a run
     std::vector<std::string> mergeParts; // `merge PART...`: the parts of a run split with --shard
     bool merge = false;
     int shard = 0; // --shard K/N: part K of N; 0: the whole range

@@ -71,12 +71,12 @@ struct CNullTests {
 
 // The hits of one way of picking tickets over the run's draws.
 struct CPickerFigures {
-    CInterval meanRedHits; // per ticket, by-draw blocks
-    CInterval blueHitRate; // share of tickets, by-draw blocks
-    RedHitCounts redHits{};  // tickets with 0 to 6 red hits
+    CInterval meanRedHits;  // per ticket, by-draw blocks
+    CInterval blueHitRate;  // share of tickets, by-draw blocks
+    RedHitCounts redHits{}; // tickets with 0 to 6 red hits
     CFitTest fit;
     CNullTests tests;
-    PrizeCounts prizes{};            // tickets that won 1st to 6th
+    PrizeCounts prizes{};             // tickets that won 1st to 6th
     std::vector<CTopPrize> topPrizes; // every 1st and 2nd prize
     std::int64_t spentYuan = 0;
     std::int64_t wonYuan = 0;     // prizes of known amount
@@ -156,6 +156,6 @@ struct CBacktestReport {
     CPickerFigures predictor;
     CPickerFigures random;
     CDiversity diversity;
-    std::vector<CSeedFigures> seeds;      // with --seeds: every seed's figures, this one's first
+    std::vector<CSeedFigures> seeds;     // with --seeds: every seed's figures, this one's first
     std::vector<CTargetTickets> targets; // empty when read for the figures only
 };

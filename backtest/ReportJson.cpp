@@ -99,7 +99,8 @@ std::string targetLine(const CTargetTickets& target)
 {
     Json line = {{"issue", target.issue}, {"draw", ticketJson(target.draw)}, {"prizes", target.prizes}};
     const std::uint64_t drawn = redMask(target.draw);
-    for (const auto& [name, tickets] : {std::pair{"predictor", &target.predictor}, {"random", &target.random}}) {
+    for (const auto& [name, tickets] :
+         {std::pair{"predictor", &target.predictor}, {"random", &target.random}}) {
         Json list = Json::array(), hits = Json::array();
         for (const CBacktestTicket& ticket : *tickets) {
             list.push_back(ticketJson(ticket));
@@ -213,7 +214,8 @@ std::array<double, N> probabilities(const Json& object, const char* name)
 CInterval interval(const Json& object, const char* name, double high)
 {
     const Json& value = member(object, name);
-    CInterval out{number(value, "value", 0, high), number(value, "low", 0, high), number(value, "high", 0, high)};
+    CInterval out{number(value, "value", 0, high), number(value, "low", 0, high),
+                  number(value, "high", 0, high)};
     if (out.low > out.value || out.value > out.high)
         throw std::runtime_error(std::string("\"") + name + "\" has its bounds the wrong way round");
     return out;
@@ -222,7 +224,8 @@ CInterval interval(const Json& object, const char* name, double high)
 CNullRange nullRangeOf(const Json& object, const char* name)
 {
     const Json& value = member(object, name);
-    CNullRange out{number(value, "low", 0, 1e12), number(value, "median", 0, 1e12), number(value, "high", 0, 1e12)};
+    CNullRange out{number(value, "low", 0, 1e12), number(value, "median", 0, 1e12),
+                   number(value, "high", 0, 1e12)};
     if (out.low > out.median || out.median > out.high)
         throw std::runtime_error(std::string("\"") + name + "\" has its bounds the wrong way round");
     return out;
@@ -320,7 +323,8 @@ CBacktestTicket ticketOf(const Json& list, bool draw)
     CBacktestTicket ticket;
     for (int i = 0; i < lottery::redsPerDraw; ++i)
         ticket.reds[i] = static_cast<std::int32_t>(numberValue(list[i], "reds", 0, lottery::redMax));
-    ticket.blue = static_cast<std::int32_t>(numberValue(list[lottery::redsPerDraw], "blue", 0, lottery::blueMax));
+    ticket.blue =
+        static_cast<std::int32_t>(numberValue(list[lottery::redsPerDraw], "blue", 0, lottery::blueMax));
     for (const Json& value : list)
         if (!value.is_number_integer())
             throw std::runtime_error("a number of a ticket is not whole");
@@ -342,7 +346,8 @@ std::vector<CTargetTickets> targets(const Json& document, const CBacktestReport&
             throw std::runtime_error("\"targets\" are not in draw order");
         target.draw = ticketOf(member(item, "draw"), true);
         target.prizes = counts<backtest::prizeLevels>(item, "prizes", INT64_MAX);
-        for (const auto& [name, tickets] : {std::pair{"predictor", &target.predictor}, {"random", &target.random}}) {
+        for (const auto& [name, tickets] :
+             {std::pair{"predictor", &target.predictor}, {"random", &target.random}}) {
             const Json& given = member(item, name);
             if (!given.is_array() || given.size() != backtest::passesPerDraw)
                 throw std::runtime_error(std::string("\"") + name + "\" of a target is not 5 tickets");
@@ -376,8 +381,10 @@ CBacktestReport parseReport(const Json& document, bool withTargets)
         const Json& part = member(document, "part");
         report.part.shards = static_cast<int>(integer(part, "of", 1, maxDraws));
         report.part.shard = static_cast<int>(integer(part, "shard", 1, report.part.shards));
-        report.part.wholeFirstIssue = static_cast<std::int32_t>(integer(part, "wholeFrom", 1000001, report.firstIssue));
-        report.part.wholeLastIssue = static_cast<std::int32_t>(integer(part, "wholeTo", report.lastIssue, 9999999));
+        report.part.wholeFirstIssue =
+            static_cast<std::int32_t>(integer(part, "wholeFrom", 1000001, report.firstIssue));
+        report.part.wholeLastIssue =
+            static_cast<std::int32_t>(integer(part, "wholeTo", report.lastIssue, 9999999));
         report.part.wholeDraws = integer(part, "wholeDraws", report.draws, maxDraws);
     }
     const Json& exact = member(document, "exact");
@@ -400,10 +407,10 @@ CBacktestReport parseReport(const Json& document, bool withTargets)
         if (!seeds.is_array() || seeds.size() > 1000)
             throw std::runtime_error("\"seeds\" is not a list of at most 1000");
         for (const Json& item : seeds)
-            report.seeds.push_back({static_cast<std::uint64_t>(integer(item, "seed", 0, INT64_MAX)),
-                                    number(item, "meanRedHits", 0, lottery::redsPerDraw),
-                                    number(item, "blueHitRate", 0, 1), number(item, "fairReturnPerYuan", 0, 1e12),
-                                    number(item, "redPValue", 0, 1)});
+            report.seeds.push_back(
+                {static_cast<std::uint64_t>(integer(item, "seed", 0, INT64_MAX)),
+                 number(item, "meanRedHits", 0, lottery::redsPerDraw), number(item, "blueHitRate", 0, 1),
+                 number(item, "fairReturnPerYuan", 0, 1e12), number(item, "redPValue", 0, 1)});
     }
     if (withTargets && document.contains("targets"))
         report.targets = targets(document, report);

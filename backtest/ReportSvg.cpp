@@ -113,8 +113,7 @@ std::string distributionChart(const CBacktestReport& report, double y0, const CC
     double highest = 0.5;
     for (int k = 0; k <= 6; ++k)
         highest = std::max({highest, shares[k], report.exact.redHitProbabilities[k]});
-    std::string out =
-        label(width / 2.0, y0 + 22, words.hitsTitle, "middle", 15);
+    std::string out = label(width / 2.0, y0 + 22, words.hitsTitle, "middle", 15);
     out += legendEntry(left + 10, y0 + 42, predictorColour, words.predictor) +
            legendEntry(left + 120, y0 + 42, exactColour, words.exactHits);
     for (int tick = 0; tick <= 5; ++tick) {
@@ -167,8 +166,7 @@ std::string returnChart(const CBacktestReport& report, double y0, const CChartWo
         for (double value : *series)
             highest = std::max(highest, value);
     highest = std::min(highest, 5.0); // a jackpot early on would flatten everything else
-    std::string out =
-        label(width / 2.0, y0 + 22, words.returnTitle, "middle", 15);
+    std::string out = label(width / 2.0, y0 + 22, words.returnTitle, "middle", 15);
     out += legendEntry(left + 10, y0 + 42, predictorColour, words.predictor) +
            legendEntry(left + 120, y0 + 42, randomColour, words.randomPicker) +
            legendEntry(left + 260, y0 + 42, exactColour, words.exactReturn) +
@@ -201,10 +199,11 @@ std::string reportSvg(const CBacktestReport& report, ChartLanguage language)
     std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
                       "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) +
                       " " + std::to_string(height) + "\" font-family=\"sans-serif\" role=\"img\">\n";
-    out += "<title>" +
-           markupEscape(words.title + std::to_string(report.firstIssue) + words.to +
-                        std::to_string(report.lastIssue) + (language == ChartLanguage::chinese ? " 期" : "")) +
-           "</title>\n";
+    out +=
+        "<title>" +
+        markupEscape(words.title + std::to_string(report.firstIssue) + words.to +
+                     std::to_string(report.lastIssue) + (language == ChartLanguage::chinese ? " 期" : "")) +
+        "</title>\n";
     out += rect(0, 0, width, height, "#ffffff");
     out += "<g id=\"red-hits\">\n" + distributionChart(report, 0, words) + "</g>\n";
     out += "<g id=\"return\">\n" + returnChart(report, chartHeight, words) + "</g>\n";

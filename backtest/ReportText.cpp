@@ -12,43 +12,22 @@ namespace {
 constexpr const char* levelNames[backtest::prizeLevels] = {"1st", "2nd", "3rd", "4th", "5th", "6th"};
 
 // The words of a red or blue verdict; `adjusted` is the Holm-corrected one-sided p-value.
-std::string hitVerdictWords(Verdict verdict, const CInterval& interval, double adjusted)
-{
-    switch (verdict) {
-    case Verdict::tooFew:
-        return interval.low == interval.high && interval.low != 0
-                   ? "too few draws to judge (every draw gave the same value: the interval has no width)"
-                   : formatText("too few draws to judge (a verdict needs at least %d target draws)",
-                                minimumVerdictDraws());
-    case Verdict::better:
-        return formatText("better than random; chance alone does at least as well with probability "
-                          "p = %.4f (one-sided, Holm-corrected for the red and blue tests)",
-                          adjusted);
-    case Verdict::worse:
-        return "fewer hits than random picks on these draws (the interval lies below the random baseline)";
-    case Verdict::notDistinguishable:
-        break;
-    }
-    return formatText("not distinguishable from random (one-sided p = %.4f, Holm-corrected)", adjusted);
-}
+constexpr CVerdictWords hitWords = {
+    "too few draws to judge (a verdict needs at least %d target draws)",
+    "too few draws to judge (every draw gave the same value: the interval has no width)",
+    "better than random; chance alone does at least as well with probability p = %.4f (one-sided, "
+    "Holm-corrected for the red and blue tests)",
+    "fewer hits than random picks on these draws (the interval lies below the random baseline)",
+    "not distinguishable from random (one-sided p = %.4f, Holm-corrected)",
+};
 
-std::string moneyVerdictWords(Verdict verdict, double pValue)
-{
-    switch (verdict) {
-    case Verdict::tooFew:
-        return formatText("too few draws to judge (a verdict needs at least %d target draws)",
-                          minimumVerdictDraws());
-    case Verdict::better:
-        return formatText("better than random; chance alone brings back at least as much with probability "
-                          "p = %.4f",
-                          pValue);
-    case Verdict::worse:
-        return "less than random tickets bring back in 97.5 % of the null runs";
-    case Verdict::notDistinguishable:
-        break;
-    }
-    return formatText("not distinguishable from random (one-sided p = %.4f)", pValue);
-}
+constexpr CVerdictWords moneyWords = {
+    "too few draws to judge (a verdict needs at least %d target draws)",
+    "too few draws to judge (the null runs all brought back the same)",
+    "better than random; chance alone brings back at least as much with probability p = %.4f",
+    "less than random tickets bring back in 97.5 % of the null runs",
+    "not distinguishable from random (one-sided p = %.4f)",
+};
 
 std::string fitLine(const CFitTest& fit)
 {
@@ -96,7 +75,8 @@ std::string prizeRows(const CBacktestReport& report)
                           report.exact.prizeProbabilities[level] * static_cast<double>(report.tickets));
     });
     if (report.predictor.tests.simulations > 0)
-        row("p, predictor", [&](int level) { return formatText("%.4f", report.predictor.tests.prizePValues[level]); });
+        row("p, predictor",
+            [&](int level) { return formatText("%.4f", report.predictor.tests.prizePValues[level]); });
     for (const auto* picker : {&report.predictor, &report.random})
         for (const CTopPrize& prize : picker->topPrizes)
             out +=
@@ -109,20 +89,22 @@ std::string prizeRows(const CBacktestReport& report)
 
 std::string moneyRows(const CBacktestReport& report)
 {
-    std::string out = "Money                     spent       won   return per yuan   of it 3rd to 6th prizes\n";
+    std::string out =
+        "Money                     spent       won   return per yuan   of it 3rd to 6th prizes\n";
     for (const auto* picker : {&report.predictor, &report.random})
         out += formatText("%-20s%10lld%10lld   %15.4f   %23.4f\n",
                           picker == &report.predictor ? "predictor" : "random picker",
                           static_cast<long long>(picker->spentYuan), static_cast<long long>(picker->wonYuan),
                           picker->returnPerYuan, picker->fairReturnPerYuan);
-    out += formatText("%-20s%10s%10s   %15.4f   %23.4f\n", "exact expected", "", "", report.exact.returnPerYuan,
-                      report.exact.fairReturnPerYuan);
+    out += formatText("%-20s%10s%10s   %15.4f   %23.4f\n", "exact expected", "", "",
+                      report.exact.returnPerYuan, report.exact.fairReturnPerYuan);
     const CNullTests& tests = report.predictor.tests;
     if (tests.simulations > 0)
-        out += formatText("  3rd to 6th prizes of random draws on the predictor's tickets: %.4f to %.4f in 95 %% "
-                          "of %d null runs (median %.4f); one-sided p = %.4f\n",
-                          tests.fairReturn.low, tests.fairReturn.high, tests.simulations, tests.fairReturn.median,
-                          tests.fairReturnPValue);
+        out += formatText(
+            "  3rd to 6th prizes of random draws on the predictor's tickets: %.4f to %.4f in 95 %% "
+            "of %d null runs (median %.4f); one-sided p = %.4f\n",
+            tests.fairReturn.low, tests.fairReturn.high, tests.simulations, tests.fairReturn.median,
+            tests.fairReturnPValue);
     if (report.predictor.unknownAmountWins + report.random.unknownAmountWins > 0)
         out += "  wins of 1st or 2nd prize without a published amount count as 0 yuan\n";
     return out;
@@ -179,18 +161,46 @@ std::string diversityRows(const CBacktestReport& report)
 
 std::string formatText(const char* pattern, ...)
 {
-    char buffer[512];
-    va_list arguments;
+    va_list arguments, again;
     va_start(arguments, pattern);
-    std::vsnprintf(buffer, sizeof buffer, pattern, arguments);
+    va_copy(again, arguments);
+    char buffer[512];
+    const int needed = std::vsnprintf(buffer, sizeof buffer, pattern, arguments);
     va_end(arguments);
-    return buffer;
+    std::string out = buffer;
+    if (needed >= static_cast<int>(sizeof buffer)) { // a long sentence: its whole length
+        out.assign(static_cast<std::size_t>(needed) + 1, '\0');
+        std::vsnprintf(out.data(), out.size(), pattern, again);
+        out.resize(static_cast<std::size_t>(needed));
+    }
+    va_end(again);
+    return out;
 }
 
 std::string intervalText(const CInterval& value, const char* pattern, double scale)
 {
     return formatText(pattern, value.value * scale) + " [" + formatText(pattern, value.low * scale) + ", " +
            formatText(pattern, value.high * scale) + "]";
+}
+
+std::string verdictText(Verdict verdict, const CVerdictWords& words, double pValue, bool noWidth)
+{
+    switch (verdict) {
+    case Verdict::tooFew:
+        return noWidth ? words.noWidth : formatText(words.tooFew, minimumVerdictDraws());
+    case Verdict::better:
+        return formatText(words.better, pValue);
+    case Verdict::worse:
+        return words.worse;
+    case Verdict::notDistinguishable:
+        break;
+    }
+    return formatText(words.notDistinguishable, pValue);
+}
+
+bool hasNoWidth(const CBacktestReport& report, double low, double high)
+{
+    return low == high && report.draws >= minimumVerdictDraws();
 }
 
 double expectedTopPrizes(const CBacktestReport& report)
@@ -220,7 +230,8 @@ static std::string questionLine(const CBacktestReport& report)
                       "by a uniform random draw, the five tickets of a draw kept together); the blue is a "
                       "second test, both Holm-corrected. A verdict needs at least %d target draws: that "
                       "many see a %.0f %% gain in red hits with %.0f %% power.",
-                      report.predictor.tests.simulations, minimumVerdictDraws(), backtest::judgedGain * 100, backtest::power * 100);
+                      report.predictor.tests.simulations, minimumVerdictDraws(), backtest::judgedGain * 100,
+                      backtest::power * 100);
 }
 
 std::vector<std::string> verdictLines(const CBacktestReport& report)
@@ -232,30 +243,39 @@ std::vector<std::string> verdictLines(const CBacktestReport& report)
         formatText("Red numbers: the predictions hit %.4f of their 6 reds on average (95 %% CI %.4f to "
                    "%.4f); random picks hit 36/33 = %.4f: ",
                    p.meanRedHits.value, p.meanRedHits.low, p.meanRedHits.high, report.exact.meanRedHits) +
-        hitVerdictWords(verdicts.red, p.meanRedHits, p.tests.redAdjusted) + ".");
+        verdictText(verdicts.red, hitWords, p.tests.redAdjusted,
+                    hasNoWidth(report, p.meanRedHits.low, p.meanRedHits.high)) +
+        ".");
     lines.push_back(
         formatText("Blue number: hit by %.2f %% of the predictions (95 %% CI %.2f %% to %.2f %%); random "
                    "picks hit 1 in 16 = %.2f %%: ",
                    p.blueHitRate.value * 100, p.blueHitRate.low * 100, p.blueHitRate.high * 100,
                    report.exact.blueHitRate * 100) +
-        hitVerdictWords(verdicts.blue, p.blueHitRate, p.tests.blueAdjusted) + ".");
+        verdictText(verdicts.blue, hitWords, p.tests.blueAdjusted,
+                    hasNoWidth(report, p.blueHitRate.low, p.blueHitRate.high)) +
+        ".");
     if (p.fit.done)
         lines.push_back(formatText("Red hits 0 to 6: %s the distribution of random picks (p = %.4f).",
                                    p.fit.pValue < backtest::significance ? "differ from" : "consistent with",
                                    p.fit.pValue));
-    std::string money = formatText("Money: each yuan spent on the predictions brought back %.4f yuan, %.4f of "
-                                   "it from the 3rd to 6th prizes; random picks expect %.4f from those prizes",
-                                   p.returnPerYuan, p.fairReturnPerYuan, report.exact.fairReturnPerYuan);
+    std::string money =
+        formatText("Money: each yuan spent on the predictions brought back %.4f yuan, %.4f of "
+                   "it from the 3rd to 6th prizes; random picks expect %.4f from those prizes",
+                   p.returnPerYuan, p.fairReturnPerYuan, report.exact.fairReturnPerYuan);
     if (hasTopAmounts(report))
         money += formatText(" (%.4f with the 1st and 2nd prizes at their published amounts, of which %lld "
                             "tickets expect %.2f: random runs seldom reach that figure)",
                             report.exact.returnPerYuan, static_cast<long long>(report.tickets),
                             expectedTopPrizes(report));
     if (p.tests.simulations > 0)
-        money += formatText("; random draws on these tickets bring back %.4f to %.4f from them in 95 %% of the "
-                            "null runs",
-                            p.tests.fairReturn.low, p.tests.fairReturn.high);
-    lines.push_back(money + ": " + moneyVerdictWords(verdicts.money, p.tests.fairReturnPValue) + ".");
+        money +=
+            formatText("; random draws on these tickets bring back %.4f to %.4f from them in 95 %% of the "
+                       "null runs",
+                       p.tests.fairReturn.low, p.tests.fairReturn.high);
+    lines.push_back(money + ": " +
+                    verdictText(verdicts.money, moneyWords, p.tests.fairReturnPValue,
+                                hasNoWidth(report, p.tests.fairReturn.low, p.tests.fairReturn.high)) +
+                    ".");
     if (p.tests.simulations > 0)
         lines.push_back(formatText("Power: over these %lld draws a gain of %.1f %% in mean red hits would be "
                                    "detected with %.0f %% power (one-sided at 2.5 %%).",
@@ -269,14 +289,16 @@ std::vector<std::string> verdictLines(const CBacktestReport& report)
     if (verdicts.anyBetter()) {
         const double chance = std::min(verdicts.red == Verdict::better ? p.tests.redAdjusted : 1.0,
                                        verdicts.blue == Verdict::better ? p.tests.blueAdjusted : 1.0);
-        lines.push_back(formatText("In plain words: on these draws the predictions hit more often than random "
-                                   "picks; chance alone gives a result at least this good with probability "
-                                   "%.4f, so check it on other draws before relying on it.",
-                                   chance));
+        lines.push_back(
+            formatText("In plain words: on these draws the predictions hit more often than random "
+                       "picks; chance alone gives a result at least this good with probability "
+                       "%.4f, so check it on other draws before relying on it.",
+                       chance));
     } else if (verdicts.red == Verdict::tooFew) {
-        lines.push_back(formatText("In plain words: %lld draws are too few to judge the predictions; a verdict "
-                                   "needs at least %d.",
-                                   static_cast<long long>(report.draws), minimumVerdictDraws()));
+        lines.push_back(
+            formatText("In plain words: %lld draws are too few to judge the predictions; a verdict "
+                       "needs at least %d.",
+                       static_cast<long long>(report.draws), minimumVerdictDraws()));
     } else {
         lines.push_back(formatText("In plain words: over these %lld draws the predictions are not "
                                    "distinguishable from random picks; a higher chance of the jackpot is not "
@@ -297,11 +319,12 @@ std::string reportTable(const CBacktestReport& report)
         static_cast<long long>(report.draws), backtest::passesPerDraw, static_cast<long long>(report.tickets),
         static_cast<long long>(report.historyDraws), static_cast<long long>(report.drawsWithPrizeAmounts));
     if (report.part.shard > 0)
-        out += formatText("Part %d of %d of the run over %s to %s (%lld target draws); merge the parts for its "
-                          "report.\n",
-                          report.part.shard, report.part.shards, std::to_string(report.part.wholeFirstIssue).c_str(),
-                          std::to_string(report.part.wholeLastIssue).c_str(),
-                          static_cast<long long>(report.part.wholeDraws));
+        out += formatText(
+            "Part %d of %d of the run over %s to %s (%lld target draws); merge the parts for its "
+            "report.\n",
+            report.part.shard, report.part.shards, std::to_string(report.part.wholeFirstIssue).c_str(),
+            std::to_string(report.part.wholeLastIssue).c_str(),
+            static_cast<long long>(report.part.wholeDraws));
     out += questionLine(report) + "\n";
     out += "Random picker: uniform random tickets, as many on the same draws. 95 % CI by draw blocks.\n\n";
     out += "                          mean red hits [95 % CI]       blue hit rate [95 % CI]\n";

@@ -60,7 +60,8 @@ CNullRange nullRange(std::vector<std::int64_t>& values, double divisor)
         return {};
     std::sort(values.begin(), values.end());
     const auto at = [&](double share) {
-        const auto index = static_cast<std::size_t>(std::lround(share * static_cast<double>(values.size() - 1)));
+        const auto index =
+            static_cast<std::size_t>(std::lround(share * static_cast<double>(values.size() - 1)));
         return static_cast<double>(values[index]) / divisor;
     };
     return {at(0.025), at(0.5), at(0.975)};

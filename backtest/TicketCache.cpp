@@ -69,9 +69,11 @@ std::string CTicketCache::DefaultFolder()
     return {};
 }
 
-std::string CTicketCache::Key(std::uint64_t seed, std::int32_t issue, int pass, const std::vector<DrawRecord>& given)
+std::string CTicketCache::Key(std::uint64_t seed, std::int32_t issue, int pass,
+                              const std::vector<DrawRecord>& given)
 {
-    return std::to_string(seed) + ":" + std::to_string(issue) + ":" + std::to_string(pass) + ":" + digestOf(given);
+    return std::to_string(seed) + ":" + std::to_string(issue) + ":" + std::to_string(pass) + ":" +
+           digestOf(given);
 }
 
 std::optional<CSelectedNumbers> CTicketCache::Find(std::uint64_t seed, std::int32_t issue, int pass,

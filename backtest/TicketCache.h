@@ -40,7 +40,8 @@ public:
     std::size_t Size() const { return tickets.size(); }
 
 private:
-    static std::string Key(std::uint64_t seed, std::int32_t issue, int pass, const std::vector<DrawRecord>& given);
+    static std::string Key(std::uint64_t seed, std::int32_t issue, int pass,
+                           const std::vector<DrawRecord>& given);
 
     std::string folder;
     std::string path;

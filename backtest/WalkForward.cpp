@@ -88,8 +88,9 @@ bool planTargets(const std::vector<CBacktestDraw>& history, std::int32_t from, s
         plan.lastTarget = i;
         any = true;
     }
-    const std::string first =
-        history.size() > predictor::drawsPerPass ? std::to_string(history[predictor::drawsPerPass].issue) : "";
+    const std::string first = history.size() > predictor::drawsPerPass
+                                  ? std::to_string(history[predictor::drawsPerPass].issue)
+                                  : "";
     if (!any && history.size() <= predictor::drawsPerPass)
         problem = "the history holds " + std::to_string(history.size()) +
                   " draws; a backtest needs at least 38 (37 before the first target)";
@@ -131,8 +132,9 @@ CWalkForwardResult runWalkForward(const std::vector<CBacktestDraw>& history, con
         const int passNumber = static_cast<int>(job % backtest::passesPerDraw);
         const std::size_t target = plan.firstTarget + slot;
         const std::optional<CSelectedNumbers> cached =
-            plan.cache ? plan.cache->Find(plan.seed, history[target].issue, passNumber, drawsBefore(history, target))
-                       : std::nullopt;
+            plan.cache
+                ? plan.cache->Find(plan.seed, history[target].issue, passNumber, drawsBefore(history, target))
+                : std::nullopt;
         if (cached)
             result.predictions[slot][passNumber] = *cached;
         else

@@ -47,7 +47,7 @@ struct CWalkForwardResult {
     std::vector<std::array<CSelectedNumbers, backtest::passesPerDraw>> predictions;
     std::int64_t computed = 0; // passes run, not found in the cache
     bool stopped = false;      // `stop` was raised: the result is incomplete
-    std::string error;    // a pass gave no scores: the result is incomplete
+    std::string error;         // a pass gave no scores: the result is incomplete
 };
 
 // Progress for the caller's thread: passes done and passes in all. Called about five times a

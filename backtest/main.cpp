@@ -165,7 +165,8 @@ int mergeParts(const CBacktestOptions& options)
         if (part.seed != first.seed || part.version != first.version || part.command != first.command ||
             part.historyDraws != first.historyDraws || part.part.shards != first.part.shards ||
             part.part.wholeFirstIssue != first.part.wholeFirstIssue ||
-            part.part.wholeLastIssue != first.part.wholeLastIssue || part.part.wholeDraws != first.part.wholeDraws) {
+            part.part.wholeLastIssue != first.part.wholeLastIssue ||
+            part.part.wholeDraws != first.part.wholeDraws) {
             std::cerr << "quorvel-backtest: the parts come from different runs (" << part.command << ")\n";
             return 1;
         }
@@ -197,7 +198,8 @@ int run(const CBacktestOptions& options)
     for (const std::string* path : {&options.jsonFile, &options.svgFile})
         if (!path->empty())
             if (const std::string problem = outputProblem(*path); !problem.empty())
-                return refuseCommandLine("quorvel-backtest", "cannot write " + *path + ": " + problem, std::cerr);
+                return refuseCommandLine("quorvel-backtest", "cannot write " + *path + ": " + problem,
+                                         std::cerr);
     if (options.merge)
         return mergeParts(options);
     if (!options.reportFile.empty())
@@ -236,7 +238,8 @@ int run(const CBacktestOptions& options)
         cache.emplace(CTicketCache::DefaultFolder());
         plan.cache = &*cache;
     }
-    const std::vector<std::uint64_t> seeds = options.seeds.empty() ? std::vector{options.seed} : options.seeds;
+    const std::vector<std::uint64_t> seeds =
+        options.seeds.empty() ? std::vector{options.seed} : options.seeds;
     std::optional<CBacktestReport> report;
     std::vector<CSeedFigures> seedList;
     std::int64_t computed = 0, passes = 0;

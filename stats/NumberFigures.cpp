@@ -16,7 +16,8 @@ int binomialQuantile(int n, double p, double q)
         return n;
     using RoundUp = boost::math::policies::policy<
         boost::math::policies::discrete_quantile<boost::math::policies::integer_round_up>>;
-    return static_cast<int>(boost::math::quantile(boost::math::binomial_distribution<double, RoundUp>(n, p), q));
+    return static_cast<int>(
+        boost::math::quantile(boost::math::binomial_distribution<double, RoundUp>(n, p), q));
 }
 
 // presence[k]: the number is in draw k (0 the newest).

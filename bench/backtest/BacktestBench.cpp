@@ -63,7 +63,8 @@ std::optional<DrawScores> standInPass(const std::vector<DrawRecord>&, unsigned i
 void rerunAfterOneNewDraw(const std::vector<std::string>& files, unsigned int threads)
 {
     const std::string folder =
-        (std::filesystem::temp_directory_path() / ("quorvel-backtest-bench-" + std::to_string(::getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("quorvel-backtest-bench-" + std::to_string(::getpid())))
+            .string();
     const std::vector<CBacktestDraw> draws = readHistoryFiles(files).draws;
     CWalkForwardPlan plan;
     plan.firstTarget = 37;
@@ -97,8 +98,8 @@ void rerunAfterOneNewDraw(const std::vector<std::string>& files, unsigned int th
     const double total = secondsSince(start);
     std::printf("re-run after one new draw (%zu targets, %lld passes computed, %u threads): %.2f s in all "
                 "(history and cache read %.2f s, passes %.2f s, figures and %zu bytes of JSON %.2f s)\n",
-                input.targets.size(), static_cast<long long>(walk.computed), threads, total, read, walked - read,
-                json.size(), total - walked);
+                input.targets.size(), static_cast<long long>(walk.computed), threads, total, read,
+                walked - read, json.size(), total - walked);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }
@@ -158,8 +159,8 @@ int main(int argc, char** argv)
     }
     const double fullPasses = static_cast<double>(history.draws.size() - 37) * backtest::passesPerDraw;
     std::printf("load average after: %s\n", loadAverage().c_str());
-    std::printf("full walk-forward (%.0f passes) at %u threads: about %.0f s from the rate above\n", fullPasses,
-                all, fullPasses / allRate);
+    std::printf("full walk-forward (%.0f passes) at %u threads: about %.0f s from the rate above\n",
+                fullPasses, all, fullPasses / allRate);
     if (measureFull) {
         plan.firstTarget = 37;
         plan.lastTarget = history.draws.size() - 1;

@@ -42,7 +42,8 @@ inline std::optional<DrawScores> weightedPass(const std::vector<DrawRecord>& dra
 }
 
 // The figures of `targets` as a run with `seed` gives them.
-inline CFiguresInput figuresInput(std::vector<CTargetTickets> targets, std::uint64_t seed, int simulations = 199)
+inline CFiguresInput figuresInput(std::vector<CTargetTickets> targets, std::uint64_t seed,
+                                  int simulations = 199)
 {
     CFiguresInput input;
     input.targets = std::move(targets);

@@ -38,7 +38,8 @@ std::string readFile(const std::string& path)
 int runTool(const std::string& program, const std::string& arguments, const CTempFolder& folder)
 {
     const std::string command = "XDG_CACHE_HOME=" + folder.File("cache") + " " + program + " " + arguments +
-                                " >" + folder.File("out.txt") + " 2>" + folder.File("err.txt") + " </dev/null";
+                                " >" + folder.File("out.txt") + " 2>" + folder.File("err.txt") +
+                                " </dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -88,10 +89,11 @@ TEST(BacktestTool, AShortRealRunIsChartedPublishedAndServed)
     ASSERT_EQ(runTool(tool, "--report " + json, folder), 0) << readFile(folder.File("err.txt"));
     EXPECT_EQ(readFile(folder.File("out.txt")), table) << "a saved report shows as the run printed it";
     const std::string again = folder.File("again.json");
-    ASSERT_EQ(runTool(tool,
-                      "--seed 3 --threads 4 --from 2024040 --to 2024075 --json " + again + " " + historyArguments(),
-                      folder),
-              0);
+    ASSERT_EQ(
+        runTool(tool,
+                "--seed 3 --threads 4 --from 2024040 --to 2024075 --json " + again + " " + historyArguments(),
+                folder),
+        0);
     EXPECT_NE(readFile(folder.File("err.txt")).find("0 of 180 passes computed"), std::string::npos)
         << "the same range again comes from the ticket cache";
     EXPECT_EQ(readFile(again), readFile(json));
@@ -148,15 +150,18 @@ TEST(BacktestTool, ShortAndLuckyRealRangesGiveNoVerdict)
         SCOPED_TRACE(range.arguments);
         const CTempFolder folder;
         const std::string json = folder.File("report.json");
-        ASSERT_EQ(runTool(tool, std::string(range.arguments) + " --threads 4 --json " + json + " " + historyArguments(),
-                          folder),
-                  0)
+        ASSERT_EQ(
+            runTool(tool,
+                    std::string(range.arguments) + " --threads 4 --json " + json + " " + historyArguments(),
+                    folder),
+            0)
             << readFile(folder.File("err.txt"));
         const std::string table = readFile(folder.File("out.txt"));
         EXPECT_NE(readFile(folder.File("err.txt")).find(range.note), std::string::npos);
         EXPECT_EQ(table.find("better than random"), std::string::npos) << table;
         EXPECT_EQ(table.find("worse than random"), std::string::npos) << table;
-        EXPECT_NE(table.find("red hits with 80 % power"), std::string::npos) << "the question and its minimum";
+        EXPECT_NE(table.find("red hits with 80 % power"), std::string::npos)
+            << "the question and its minimum";
         EXPECT_NE(table.find("draws are too few to judge the predictions"), std::string::npos) << table;
         std::string problem;
         const std::optional<CBacktestReport> report = reportFromJson(readFile(json), &problem, true);
@@ -186,7 +191,8 @@ TEST(BacktestTool, OutputPathsAreCheckedBeforeAnyPass)
     const COutputCase cases[] = {
         {"--json " + folder.File("missing/report.json"), "missing does not exist"},
         {"--svg " + folder.File("a-folder"), "a-folder is a folder"},
-        {"--json " + folder.File("fine.json") + " --svg " + folder.File("nowhere/x.svg"), "nowhere does not exist"},
+        {"--json " + folder.File("fine.json") + " --svg " + folder.File("nowhere/x.svg"),
+         "nowhere does not exist"},
     };
     for (const COutputCase& c : cases) {
         // A history file that does not exist either: the outputs are checked first.
@@ -207,23 +213,28 @@ TEST(BacktestTool, MergedShardsAreOneRunByteForByte)
     const std::string range = "--seed 4 --threads 2 --from 2024070 --to 2024081 " + historyArguments();
     ASSERT_EQ(runTool(tool, range + " --json " + folder.File("whole.json"), folder), 0)
         << readFile(folder.File("err.txt"));
-    const std::string shards = "XDG_CACHE_HOME=" + folder.File("shard-cache") + " parallel --halt now,fail=1 " + tool +
-                               " " + range + " --shard {}/3 --json " + folder.File("part{}.json") +
-                               " '>/dev/null' ::: 1 2 3 2>" + folder.File("parallel.txt");
+    const std::string shards = "XDG_CACHE_HOME=" + folder.File("shard-cache") +
+                               " parallel --halt now,fail=1 " + tool + " " + range + " --shard {}/3 --json " +
+                               folder.File("part{}.json") + " '>/dev/null' ::: 1 2 3 2>" +
+                               folder.File("parallel.txt");
     ASSERT_EQ(std::system(shards.c_str()), 0) << readFile(folder.File("parallel.txt"));
-    const std::string parts = folder.File("part3.json") + " " + folder.File("part1.json") + " " + folder.File("part2.json");
+    const std::string parts =
+        folder.File("part3.json") + " " + folder.File("part1.json") + " " + folder.File("part2.json");
     ASSERT_EQ(runTool(tool, "merge " + parts + " --json " + folder.File("merged.json"), folder), 0)
         << readFile(folder.File("err.txt"));
     const std::string whole = readFile(folder.File("whole.json"));
     ASSERT_FALSE(whole.empty());
     EXPECT_TRUE(readFile(folder.File("merged.json")) == whole) << "merged differs from one run";
-    const std::optional<CBacktestReport> part = reportFromJson(readFile(folder.File("part2.json")), nullptr, true);
+    const std::optional<CBacktestReport> part =
+        reportFromJson(readFile(folder.File("part2.json")), nullptr, true);
     ASSERT_TRUE(part);
     EXPECT_EQ(part->part.shard, 2);
     EXPECT_EQ(part->draws, 4);
     // A part missing, or given twice, is refused.
-    EXPECT_EQ(runTool(tool, "merge " + folder.File("part1.json") + " " + folder.File("part2.json"), folder), 1);
-    EXPECT_NE(readFile(folder.File("err.txt")).find("2 of 3 parts given"), std::string::npos) << readFile(folder.File("err.txt"));
+    EXPECT_EQ(runTool(tool, "merge " + folder.File("part1.json") + " " + folder.File("part2.json"), folder),
+              1);
+    EXPECT_NE(readFile(folder.File("err.txt")).find("2 of 3 parts given"), std::string::npos)
+        << readFile(folder.File("err.txt"));
     EXPECT_EQ(runTool(tool, "merge " + parts + " " + folder.File("part2.json"), folder), 1);
     EXPECT_EQ(runTool(tool, "merge " + folder.File("whole.json"), folder), 1) << "a whole report is no part";
 }

@@ -97,8 +97,8 @@ TEST(Statistics, BlockIntervalIsTheMeanPlusMinusTTimesTheStandardErrorClipped)
         std::vector<double> values;
         double low, high;
     } cases[] = {
-        {{0.4}, 0.4, 0.4},       // one value: no interval
-        {{0.2, 0.2, 0.2}, 0.2, 0.2}, // no spread: no width
+        {{0.4}, 0.4, 0.4},                    // one value: no interval
+        {{0.2, 0.2, 0.2}, 0.2, 0.2},          // no spread: no width
         {{0, 0, 0.3}, 0, 0.1 + 4.3027 * 0.1}, // clipped below at 0 (standard error 0.1)
         {{1, 1, 0.7}, 0.9 - 4.3027 * 0.1, 1}, // clipped above at 1
     };
@@ -116,7 +116,8 @@ TEST(Statistics, BoostGivesTheFiguresOfTheOldTables)
     struct {
         int degrees;
         double old; // the old table (1 to 30) and its expansion (above 30)
-    } tCases[] = {{1, 12.7062}, {2, 4.3027}, {10, 2.2281}, {29, 2.0452}, {30, 2.0423}, {31, 2.0395}, {1000, 1.9623}};
+    } tCases[] = {{1, 12.7062}, {2, 4.3027},  {10, 2.2281},  {29, 2.0452},
+                  {30, 2.0423}, {31, 2.0395}, {1000, 1.9623}};
     for (const auto& c : tCases)
         EXPECT_NEAR(studentT975(c.degrees), c.old, 1e-4) << c.degrees;
     // The old C(6, k) C(27, 6 - k) / C(33, 6), printed with 4 digits as the tool prints shares.

@@ -58,7 +58,8 @@ const CMalformedCase malformedCases[] = {
     {"a one-sided p-value below 0", [](Json& j) { j["predictor"]["tests"]["redPValue"] = -0.1; }},
     {"an interval below 0", [](Json& j) { j["random"]["blueHitRate"]["low"] = -0.01; }},
     {"a null range the wrong way", [](Json& j) { j["predictor"]["tests"]["fairReturn"]["low"] = 9.0; }},
-    {"a red twice in a ticket", [](Json& j) { j["targets"][2]["predictor"][1][1] = j["targets"][2]["predictor"][1][0]; }},
+    {"a red twice in a ticket",
+     [](Json& j) { j["targets"][2]["predictor"][1][1] = j["targets"][2]["predictor"][1][0]; }},
     {"a target short of tickets", [](Json& j) { j["targets"][0]["random"].erase(0); }},
     {"a target missing", [](Json& j) { j["targets"].erase(5); }},
     {"targets out of order", [](Json& j) { std::swap(j["targets"][3], j["targets"][4]); }},
@@ -105,7 +106,8 @@ TEST(ReportSvg, SpeaksTheLanguageAskedFor)
 {
     const std::string english = reportSvg(sampleReport());
     const std::string chinese = reportSvg(sampleReport(), ChartLanguage::chinese);
-    for (const char* word : {"Red hits per ticket", "Cumulative return per yuan", "random picker", "target draw"}) {
+    for (const char* word :
+         {"Red hits per ticket", "Cumulative return per yuan", "random picker", "target draw"}) {
         EXPECT_NE(english.find(word), std::string::npos) << word;
         EXPECT_EQ(chinese.find(word), std::string::npos) << word;
     }

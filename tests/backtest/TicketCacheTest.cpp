@@ -1,7 +1,7 @@
 // The ticket cache: a second run of the same range computes no pass, one new draw computes its
 // five, a corrected draw makes the tickets that saw it computed again and is scored again.
-#include "BacktestFixtures.h"
 #include "backtest/TicketCache.h"
+#include "BacktestFixtures.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -29,10 +29,11 @@ CCachedRun cachedRun(const std::vector<CBacktestDraw>& history, const std::strin
     plan.cache = &cache;
     std::atomic<std::int64_t> calls{0};
     CCachedRun run;
-    run.walk = runWalkForward(history, plan, [&calls](const std::vector<DrawRecord>& draws, unsigned int seed) {
-        ++calls;
-        return weightedPass(draws, seed);
-    });
+    run.walk =
+        runWalkForward(history, plan, [&calls](const std::vector<DrawRecord>& draws, unsigned int seed) {
+            ++calls;
+            return weightedPass(draws, seed);
+        });
     run.passesRun = calls.load();
     EXPECT_TRUE(cache.Save(problem)) << problem;
     run.report = backtestFigures(figuresInput(walkTargets(history, plan, run.walk), 6, 0));

@@ -1,9 +1,9 @@
 // What a report may conclude: no verdict on short ranges or intervals without width, bounds
 // that are possible, "better" only with how likely chance alone is, the "better" verdict at its
 // nominal rate on null ranges, and the money against the fair baseline.
+#include "backtest/Verdicts.h"
 #include "BacktestFixtures.h"
 #include "backtest/ReportText.h"
-#include "backtest/Verdicts.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,8 @@ auto sharing(int reds, bool blue)
             if (i < reds) {
                 ticket.reds[i] = draw.reds[i];
             } else {
-                const int j = i - reds + static_cast<int>(random.Below(static_cast<std::uint32_t>(count - (i - reds))));
+                const int j =
+                    i - reds + static_cast<int>(random.Below(static_cast<std::uint32_t>(count - (i - reds))));
                 std::swap(others[i - reds], others[j]);
                 ticket.reds[i] = others[i - reds];
             }
@@ -64,8 +65,8 @@ TEST(Verdicts, ShortLuckyAndFlatRangesSayOnlyWhatTheFiguresShow)
     const CCase cases[] = {
         {"3 draws, one ticket a draw the draw itself", syntheticTargets(3, 1, oneExact), Verdict::tooFew,
          Verdict::tooFew},
-        {"2 draws, every ticket 2 reds and no blue", syntheticTargets(2, 2, sharing(2, false)), Verdict::tooFew,
-         Verdict::tooFew},
+        {"2 draws, every ticket 2 reds and no blue", syntheticTargets(2, 2, sharing(2, false)),
+         Verdict::tooFew, Verdict::tooFew},
         {"30 lucky draws", syntheticTargets(30, 3, oneExact), Verdict::tooFew, Verdict::tooFew},
         {"120 draws, every ticket exactly 1 red: no width", syntheticTargets(120, 4, sharing(1, false)),
          Verdict::tooFew, Verdict::tooFew},
@@ -101,8 +102,9 @@ TEST(Verdicts, ShortLuckyAndFlatRangesSayOnlyWhatTheFiguresShow)
             EXPECT_TRUE(has(lines[0], "too few draws to judge")) << lines[0];
             EXPECT_TRUE(has(plain, "too few to judge")) << plain;
         } else if (verdicts.anyBetter()) {
-            EXPECT_TRUE(has(plain, "chance alone gives a result at least this good with probability " +
-                                       formatText("%.4f", std::min(p.tests.redAdjusted, p.tests.blueAdjusted))))
+            EXPECT_TRUE(
+                has(plain, "chance alone gives a result at least this good with probability " +
+                               formatText("%.4f", std::min(p.tests.redAdjusted, p.tests.blueAdjusted))))
                 << plain;
         } else {
             EXPECT_TRUE(has(lines[0], "not distinguishable from random")) << lines[0];
@@ -115,14 +117,16 @@ TEST(Verdicts, TheMinimumOfDrawsComesFromThePower)
 {
     // 100 draws of five random tickets see a 10 % gain in red hits with 80 % power.
     EXPECT_EQ(minimumVerdictDraws(), 100);
-    const CBacktestReport report = backtestFigures(figuresInput(syntheticTargets(400, 8, blindTicket), 3, 999));
+    const CBacktestReport report =
+        backtestFigures(figuresInput(syntheticTargets(400, 8, blindTicket), 3, 999));
     // Four times the draws halve the detectable gain: about 5 % (the spread of the null runs,
     // not the formula, gives it).
     EXPECT_NEAR(detectableRedGain(report), 0.05, 0.006);
     bool said = false;
     for (const std::string& line : verdictLines(report))
-        said = said || has(line, formatText("a gain of %.1f %% in mean red hits would be detected with 80 %% power",
-                                            detectableRedGain(report) * 100));
+        said = said ||
+               has(line, formatText("a gain of %.1f %% in mean red hits would be detected with 80 %% power",
+                                    detectableRedGain(report) * 100));
     EXPECT_TRUE(said);
 }
 
@@ -133,9 +137,9 @@ TEST(Verdicts, BetterComesOutAtItsNominalRateOnNullRanges)
     constexpr int ranges = 400;
     int better = 0, redBetter = 0;
     for (int r = 0; r < ranges; ++r) {
-        const CBacktestReport report =
-            backtestFigures(figuresInput(syntheticTargets(100, 1000 + static_cast<std::uint64_t>(r), blindTicket),
-                                         static_cast<std::uint64_t>(r), 199));
+        const CBacktestReport report = backtestFigures(
+            figuresInput(syntheticTargets(100, 1000 + static_cast<std::uint64_t>(r), blindTicket),
+                         static_cast<std::uint64_t>(r), 199));
         const CVerdicts verdicts = verdictsOf(report);
         better += verdicts.anyBetter() ? 1 : 0;
         redBetter += verdicts.red == Verdict::better ? 1 : 0;
@@ -174,6 +178,18 @@ TEST(Verdicts, MoneyIsJudgedAgainstTheFairBaseline)
     EXPECT_TRUE(has(money, "with the 1st and 2nd prizes at their published amounts")) << money;
     EXPECT_TRUE(has(money, "0.2432")) << "the fair baseline stays the one judged against";
     EXPECT_GT(report.exact.returnPerYuan, report.exact.fairReturnPerYuan);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReportText, FormatsSentencesOfAnyLength)
+{
+    // The question line and the Chinese page's sentences pass 511 bytes.
+    const std::string long_ = std::string(700, 'x') + "红球";
+    EXPECT_EQ(formatText("%s %d", long_.c_str(), 42), long_ + " 42");
+    EXPECT_EQ(formatText("%.4f", 0.24316), "0.2432");
 }
 
 } // namespace

@@ -129,13 +129,15 @@ TEST(WalkForward, TheRangeIsClippedToDrawsWith37BeforeAndSaysSo)
         {2024040, 2024045, true, 39, 44, ""},
         {2024001, 2024038, true, 37, 37, "the run starts at 2024038, the first draw with 37 draws before it"},
         {2024050, 0, true, 49, 49, ""},
-        {2024001, 2024037, false, 0, 0, "no draw of the range has 37 draws before it; the first that has is 2024038"},
+        {2024001, 2024037, false, 0, 0,
+         "no draw of the range has 37 draws before it; the first that has is 2024038"},
         {2024051, 0, false, 0, 0, "--from 2024051 lies after the newest draw of the history, 2024050"},
     };
     for (const CRangeCase& c : cases) {
         CWalkForwardPlan plan;
         std::string problem, note;
-        EXPECT_EQ(planTargets(history, c.from, c.to, plan, problem, &note), c.planned) << c.from << "-" << c.to;
+        EXPECT_EQ(planTargets(history, c.from, c.to, plan, problem, &note), c.planned)
+            << c.from << "-" << c.to;
         if (c.planned) {
             EXPECT_EQ(plan.firstTarget, c.first);
             EXPECT_EQ(plan.lastTarget, c.last);
@@ -157,7 +159,8 @@ TEST(WalkForward, ShardsCoverTheTargetsOnceInOrder)
             for (int shard = 1; shard <= shards; ++shard) {
                 CWalkForwardPlan plan{37, 37 + count - 1};
                 if (!planShard(plan, shard, shards)) {
-                    EXPECT_GT(static_cast<std::size_t>(shard), count) << "only a part past the last target is empty";
+                    EXPECT_GT(static_cast<std::size_t>(shard), count)
+                        << "only a part past the last target is empty";
                     continue;
                 }
                 EXPECT_EQ(plan.firstTarget, next);
