@@ -442,8 +442,10 @@ protected:
     void SetUp() override
     {
         CBothStores::SetUp();
-        if (!IsSkipped() && !std::ifstream(sharedData + "/ssq-history-2003-2024-with-prizes.txt").good())
-            GTEST_SKIP() << "the shared draw history files are not here";
+        if (!IsSkipped()) {
+            ASSERT_TRUE(std::ifstream(sharedData + "/ssq-history-2003-2024-with-prizes.txt").good())
+                << "no draw history in " << sharedData;
+        }
     }
     int Run(CDrawStore& target, const std::string& file, std::string& output)
     {
