@@ -2,7 +2,7 @@
 #include "TestDataServer.h"
 
 #include "core/AppState.h"
-#include "dataserver/UploadForm.h"
+#include "dataserver/store/UploadForm.h"
 #include "server/PredictionUpload.h"
 #include "server/ServerAddress.h"
 #include "tests/support/FreshAppState.h"
