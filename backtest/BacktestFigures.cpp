@@ -5,7 +5,6 @@
 #include "backtest/Statistics.h"
 
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <set>
 #include <thread>
@@ -19,16 +18,6 @@ constexpr std::uint64_t nullRunStream = 0x4e554c4c;      // "NULL"
 
 using DrawTickets = std::array<CTicketMask, backtest::passesPerDraw>;
 
-struct CScore {
-    int reds = 0;
-    bool blue = false;
-};
-
-CScore score(const CTicketMask& ticket, const CTicketMask& draw)
-{
-    return {std::popcount(ticket.reds & draw.reds), ticket.blue == draw.blue};
-}
-
 // What a null run counts for one picker: whole numbers, so a run ties the observed run exactly.
 struct CRunCounts {
     std::int64_t reds = 0;
@@ -39,7 +28,7 @@ struct CRunCounts {
 };
 
 // The 3rd to 6th prize amounts of each target, indexed by level - 1 (0 for the 1st and 2nd).
-using FairAmounts = std::array<std::int64_t, backtest::prizeLevels>;
+using FairAmounts = std::array<std::int64_t, lottery::prizeLevels>;
 
 CRunCounts runCounts(const std::vector<DrawTickets>& tickets, const std::vector<CTicketMask>& draws,
                      const std::vector<FairAmounts>& fair)
@@ -47,11 +36,11 @@ CRunCounts runCounts(const std::vector<DrawTickets>& tickets, const std::vector<
     CRunCounts out;
     for (std::size_t d = 0; d < draws.size(); ++d)
         for (const CTicketMask& ticket : tickets[d]) {
-            const CScore hit = score(ticket, draws[d]);
+            const CTicketScore hit = scoreTicket(ticket, draws[d]);
             out.reds += hit.reds;
             out.blues += hit.blue ? 1 : 0;
             ++out.redHits[hit.reds];
-            if (const int level = prizeLevel(hit.reds, hit.blue)) {
+            if (const int level = prizeLevel(hit)) {
                 ++out.prizes[level - 1];
                 out.fairYuan += fair[d][level - 1];
             }
@@ -68,11 +57,11 @@ CPickerFigures pickerFigures(const std::vector<DrawTickets>& tickets, const std:
         double drawReds = 0, drawBlues = 0;
         std::int64_t drawWon = 0;
         for (const CTicketMask& ticket : tickets[d]) {
-            const CScore hit = score(ticket, draws[d]);
+            const CTicketScore hit = scoreTicket(ticket, draws[d]);
             ++figures.redHits[hit.reds];
             drawReds += hit.reds;
             drawBlues += hit.blue ? 1 : 0;
-            const int level = prizeLevel(hit.reds, hit.blue);
+            const int level = prizeLevel(hit);
             if (level == 0)
                 continue;
             ++figures.prizes[level - 1];
@@ -87,7 +76,7 @@ CPickerFigures pickerFigures(const std::vector<DrawTickets>& tickets, const std:
         reds.push_back(drawReds / count);
         blues.push_back(drawBlues / count);
         figures.wonYuan += drawWon;
-        figures.spentYuan += static_cast<std::int64_t>(tickets[d].size()) * backtest::ticketYuan;
+        figures.spentYuan += static_cast<std::int64_t>(tickets[d].size()) * lottery::ticketYuan;
         figures.cumulativeReturn.push_back(static_cast<double>(figures.wonYuan) /
                                            static_cast<double>(figures.spentYuan));
     }
@@ -136,14 +125,14 @@ void nullTests(CPickerFigures& picker, const std::vector<CRunCounts>& runs, cons
         fair.push_back(run.fairYuan);
     }
     std::int64_t observedReds = 0;
-    for (int k = 0; k < backtest::redHitCounts; ++k)
+    for (int k = 0; k < lottery::redHitKinds; ++k)
         observedReds += k * picker.redHits[k];
     const std::int64_t observedBlues = std::llround(picker.blueHitRate.value * static_cast<double>(tickets));
     tests.redPValue = upperTailPValue(reds, observedReds);
     tests.bluePValue = upperTailPValue(blues, observedBlues);
     std::tie(tests.redAdjusted, tests.blueAdjusted) = holm(tests.redPValue, tests.bluePValue);
     tests.fairReturnPValue = upperTailPValue(fair, picker.fairWonYuan);
-    for (int level = 0; level < backtest::prizeLevels; ++level) {
+    for (int level = 0; level < lottery::prizeLevels; ++level) {
         std::vector<std::int64_t> counts;
         for (const CRunCounts& run : runs)
             counts.push_back(run.prizes[level]);
@@ -166,7 +155,7 @@ void nullTests(CPickerFigures& picker, const std::vector<CRunCounts>& runs, cons
     fit.done = true;
     fit.statistic = chiSquare(bins, picker.redHits);
     fit.degrees = bins.bins - 1;
-    fit.pooledFrom = bins.pooledFrom == backtest::redHitCounts - 1 ? backtest::redHitCounts : bins.pooledFrom;
+    fit.pooledFrom = bins.pooledFrom == lottery::redHitKinds - 1 ? lottery::redHitKinds : bins.pooledFrom;
     fit.simulations = tests.simulations;
     std::int64_t asFar = 0;
     for (const CRunCounts& run : runs)
@@ -229,11 +218,7 @@ DrawTickets masks(const std::array<CBacktestTicket, backtest::passesPerDraw>& ti
 
 CTicketMask ticketMask(const CBacktestTicket& ticket)
 {
-    CTicketMask mask;
-    for (std::int32_t red : ticket.reds)
-        mask.reds |= std::uint64_t{1} << red;
-    mask.blue = ticket.blue;
-    return mask;
+    return ticketMask(ticket.reds, ticket.blue);
 }
 
 CBacktestTicket randomTicket(std::uint64_t seed, std::int32_t issue, int ticket)
@@ -276,7 +261,7 @@ CBacktestReport backtestFigures(const CFiguresInput& input)
         draws.push_back(ticketMask(target.draw));
         amounts.push_back(target.prizes);
         FairAmounts& paid = fair.emplace_back();
-        for (int level = 1; level <= backtest::prizeLevels; ++level)
+        for (int level = 1; level <= lottery::prizeLevels; ++level)
             paid[level - 1] = isFairLevel(level) ? prizeYuan(level, target.prizes).value_or(0) : 0;
         report.drawsWithPrizeAmounts += target.prizes != DrawPrizeAmounts{} ? 1 : 0;
         report.drawsWithTopAmounts += target.prizes[0] > 0 || target.prizes[1] > 0 ? 1 : 0;

@@ -15,11 +15,7 @@
 #include <string>
 #include <vector>
 
-// One ticket as a set of reds (bit r for red r) and its blue.
-struct CTicketMask {
-    std::uint64_t reds = 0;
-    std::int32_t blue = 0;
-};
+// A ticket of the report as a set of reds and its blue.
 CTicketMask ticketMask(const CBacktestTicket& ticket);
 
 // Null runs behind each p-value.

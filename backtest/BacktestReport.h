@@ -4,6 +4,8 @@
 #pragma once
 
 #include "core/LotteryRules.h"
+#include "core/PrizeTable.h"
+#include "core/TicketScore.h"
 
 #include <array>
 #include <cstdint>
@@ -13,13 +15,9 @@
 
 namespace backtest {
 inline constexpr int passesPerDraw = 5; // the passes of one prediction request
-inline constexpr int prizeLevels = 6;   // 1st to 6th
-inline constexpr int ticketYuan = 2;
-inline constexpr int redHitCounts = lottery::redsPerDraw + 1; // 0 to 6 reds hit
 } // namespace backtest
 
-using RedHitCounts = std::array<std::int64_t, backtest::redHitCounts>;
-using PrizeCounts = std::array<std::int64_t, backtest::prizeLevels>;
+using PrizeCounts = std::array<std::int64_t, lottery::prizeLevels>;
 
 // A mean with its 95 % confidence interval, clipped to the values that are possible; low ==
 // high == value when it has none.
@@ -42,7 +40,7 @@ struct CFitTest {
     bool done = false;    // false when the tickets are too few for any test
     double statistic = 0; // chi-square
     int degrees = 0;      // bins - 1
-    int pooledFrom = 7;   // hits from this number up form one bin (7: none pooled)
+    int pooledFrom = lottery::redHitKinds; // hits from this number up form one bin (7: none pooled)
     double pValue = 1;    // share of simulated null runs at least as far from the baseline
     int simulations = 0;  // null runs behind the p-value
 };
@@ -64,7 +62,7 @@ struct CNullTests {
     double redAdjusted = 1; // Holm's correction for the red and blue tests together
     double blueAdjusted = 1;
     double fairReturnPValue = 1;
-    std::array<double, backtest::prizeLevels> prizePValues{1, 1, 1, 1, 1, 1}; // count at least as high
+    std::array<double, lottery::prizeLevels> prizePValues{1, 1, 1, 1, 1, 1}; // count at least as high
     double redMeanSpread = 0; // standard deviation of the mean red hits over the null runs
     CNullRange fairReturn;    // return from the 3rd to 6th prizes of random draws on these tickets
 };
@@ -89,10 +87,10 @@ struct CPickerFigures {
 
 // What uniform random tickets give, worked out exactly.
 struct CExactBaseline {
-    std::array<double, backtest::redHitCounts> redHitProbabilities{}; // hypergeometric: 6 drawn of 33
+    RedHitShares redHitProbabilities{}; // hypergeometric: 6 drawn of 33
     double meanRedHits = 0;                                           // 36 / 33
     double blueHitRate = 0;                                           // 1 / 16
-    std::array<double, backtest::prizeLevels> prizeProbabilities{};
+    std::array<double, lottery::prizeLevels> prizeProbabilities{};
     double returnPerYuan = 0;     // expected, over the run's draws and their prize amounts
     double fairReturnPerYuan = 0; // the same from the 3rd to 6th prizes only
 };
@@ -116,7 +114,7 @@ struct CBacktestTicket {
 struct CTargetTickets {
     std::int32_t issue = 0; // yyyynnn
     CBacktestTicket draw;
-    std::array<std::int64_t, backtest::prizeLevels> prizes{}; // published amounts; 0 where none
+    std::array<std::int64_t, lottery::prizeLevels> prizes{}; // published amounts; 0 where none
     std::array<CBacktestTicket, backtest::passesPerDraw> predictor{};
     std::array<CBacktestTicket, backtest::passesPerDraw> random{};
     bool operator==(const CTargetTickets&) const = default;

@@ -10,22 +10,22 @@ constexpr int firstFixedLevel = 3;
 
 } // namespace
 
-std::array<double, backtest::redHitCounts> redHitProbabilities()
+RedHitShares redHitProbabilities()
 {
     // Of the 33 reds, the 6 drawn are "marked"; a ticket picks 6: its hits are hypergeometric.
     const boost::math::hypergeometric_distribution<double> hits(lottery::redsPerDraw, lottery::redsPerDraw,
                                                                 lottery::redMax);
-    std::array<double, backtest::redHitCounts> p{};
-    for (int k = 0; k < backtest::redHitCounts; ++k)
+    RedHitShares p{};
+    for (int k = 0; k < lottery::redHitKinds; ++k)
         p[k] = boost::math::pdf(hits, static_cast<unsigned>(k));
     return p;
 }
 
-std::array<double, backtest::prizeLevels> prizeProbabilities()
+std::array<double, lottery::prizeLevels> prizeProbabilities()
 {
-    const std::array<double, backtest::redHitCounts> red = redHitProbabilities();
-    std::array<double, backtest::prizeLevels> p{};
-    for (int k = 0; k < backtest::redHitCounts; ++k)
+    const RedHitShares red = redHitProbabilities();
+    std::array<double, lottery::prizeLevels> p{};
+    for (int k = 0; k < lottery::redHitKinds; ++k)
         for (const bool blue : {true, false})
             if (const int level = prizeLevel(k, blue))
                 p[level - 1] += red[k] * (blue ? blueHit : 1 - blueHit);
@@ -36,19 +36,19 @@ CExactBaseline exactBaseline(const std::vector<DrawPrizeAmounts>& targets)
 {
     CExactBaseline exact;
     exact.redHitProbabilities = redHitProbabilities();
-    for (int k = 0; k < backtest::redHitCounts; ++k)
+    for (int k = 0; k < lottery::redHitKinds; ++k)
         exact.meanRedHits += k * exact.redHitProbabilities[k];
     exact.blueHitRate = blueHit;
     exact.prizeProbabilities = prizeProbabilities();
     double expectedYuan = 0, fairYuan = 0;
     for (const DrawPrizeAmounts& published : targets)
-        for (int level = 1; level <= backtest::prizeLevels; ++level) {
+        for (int level = 1; level <= lottery::prizeLevels; ++level) {
             const double yuan = exact.prizeProbabilities[level - 1] * prizeYuan(level, published).value_or(0);
             expectedYuan += yuan;
             fairYuan += level >= firstFixedLevel ? yuan : 0;
         }
     if (!targets.empty()) {
-        const double spent = static_cast<double>(targets.size()) * backtest::ticketYuan;
+        const double spent = static_cast<double>(targets.size()) * lottery::ticketYuan;
         exact.returnPerYuan = expectedYuan / spent;
         exact.fairReturnPerYuan = fairYuan / spent;
     }
@@ -57,5 +57,5 @@ CExactBaseline exactBaseline(const std::vector<DrawPrizeAmounts>& targets)
 
 bool isFairLevel(int level)
 {
-    return level >= firstFixedLevel && level <= backtest::prizeLevels;
+    return level >= firstFixedLevel && level <= lottery::prizeLevels;
 }

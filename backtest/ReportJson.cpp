@@ -242,9 +242,9 @@ CNullTests tests(const Json& object)
     out.blueAdjusted = number(value, "blueAdjusted", 0, 1);
     out.fairReturnPValue = number(value, "fairReturnPValue", 0, 1);
     const Json& levels = member(value, "prizePValues");
-    if (!levels.is_array() || levels.size() != backtest::prizeLevels)
+    if (!levels.is_array() || levels.size() != lottery::prizeLevels)
         throw std::runtime_error("\"prizePValues\" is not a list of 6");
-    for (std::size_t i = 0; i < backtest::prizeLevels; ++i)
+    for (std::size_t i = 0; i < lottery::prizeLevels; ++i)
         out.prizePValues[i] = numberValue(levels[i], "prizePValues", 0, 1);
     out.redMeanSpread = number(value, "redMeanSpread", 0, lottery::redsPerDraw);
     out.fairReturn = nullRangeOf(value, "fairReturn");
@@ -262,8 +262,8 @@ CFitTest fit(const Json& object)
     if (!out.done)
         return out;
     out.statistic = number(value, "statistic", 0, 1e300);
-    out.degrees = static_cast<int>(integer(value, "degreesOfFreedom", 1, 6));
-    out.pooledFrom = static_cast<int>(integer(value, "pooledFrom", 1, 7));
+    out.degrees = static_cast<int>(integer(value, "degreesOfFreedom", 1, lottery::redsPerDraw));
+    out.pooledFrom = static_cast<int>(integer(value, "pooledFrom", 1, lottery::redHitKinds));
     out.pValue = number(value, "pValue", 0, 1);
     out.simulations = static_cast<int>(integer(value, "simulations", 1, 10000000));
     return out;
@@ -290,12 +290,12 @@ CPickerFigures picker(const Json& object, const char* name, std::int64_t tickets
 {
     const Json& value = member(object, name);
     CPickerFigures out;
-    out.meanRedHits = interval(value, "meanRedHits", 6);
+    out.meanRedHits = interval(value, "meanRedHits", lottery::redsPerDraw);
     out.blueHitRate = interval(value, "blueHitRate", 1);
-    out.redHits = counts<backtest::redHitCounts>(value, "redHits", tickets);
+    out.redHits = counts<lottery::redHitKinds>(value, "redHits", tickets);
     out.fit = fit(value);
     out.tests = tests(value);
-    out.prizes = counts<backtest::prizeLevels>(value, "prizes", tickets);
+    out.prizes = counts<lottery::prizeLevels>(value, "prizes", tickets);
     out.topPrizes = topPrizes(value);
     out.spentYuan = integer(value, "spentYuan", 0, INT64_MAX);
     out.wonYuan = integer(value, "wonYuan", 0, INT64_MAX);
@@ -345,7 +345,7 @@ std::vector<CTargetTickets> targets(const Json& document, const CBacktestReport&
         if (!out.empty() && target.issue <= out.back().issue)
             throw std::runtime_error("\"targets\" are not in draw order");
         target.draw = ticketOf(member(item, "draw"), true);
-        target.prizes = counts<backtest::prizeLevels>(item, "prizes", INT64_MAX);
+        target.prizes = counts<lottery::prizeLevels>(item, "prizes", INT64_MAX);
         for (const auto& [name, tickets] :
              {std::pair{"predictor", &target.predictor}, {"random", &target.random}}) {
             const Json& given = member(item, name);
@@ -388,18 +388,18 @@ CBacktestReport parseReport(const Json& document, bool withTargets)
         report.part.wholeDraws = integer(part, "wholeDraws", report.draws, maxDraws);
     }
     const Json& exact = member(document, "exact");
-    report.exact.redHitProbabilities = probabilities<7>(exact, "redHitProbabilities");
+    report.exact.redHitProbabilities = probabilities<lottery::redHitKinds>(exact, "redHitProbabilities");
     report.exact.meanRedHits = number(exact, "meanRedHits", 0, 6);
     report.exact.blueHitRate = number(exact, "blueHitRate", 0, 1);
-    report.exact.prizeProbabilities = probabilities<backtest::prizeLevels>(exact, "prizeProbabilities");
+    report.exact.prizeProbabilities = probabilities<lottery::prizeLevels>(exact, "prizeProbabilities");
     report.exact.returnPerYuan = number(exact, "returnPerYuan", 0, 1e12);
     report.exact.fairReturnPerYuan = number(exact, "fairReturnPerYuan", 0, report.exact.returnPerYuan);
     const auto draws = static_cast<std::size_t>(report.draws);
     report.predictor = picker(document, "predictor", report.tickets, draws);
     report.random = picker(document, "random", report.tickets, draws);
     const Json& diversity = member(document, "diversity");
-    report.diversity.blues = counts<16>(diversity, "blues", report.tickets);
-    report.diversity.reds = counts<33>(diversity, "reds", report.tickets);
+    report.diversity.blues = counts<lottery::blueMax>(diversity, "blues", report.tickets);
+    report.diversity.reds = counts<lottery::redMax>(diversity, "reds", report.tickets);
     report.diversity.distinctTickets = integer(diversity, "distinctTickets", 1, report.tickets);
     report.diversity.drawsWithOneTicket = integer(diversity, "drawsWithOneTicket", 0, report.draws);
     if (document.contains("seeds")) {

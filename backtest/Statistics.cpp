@@ -67,9 +67,9 @@ CNullRange nullRange(std::vector<std::int64_t>& values, double divisor)
     return {at(0.025), at(0.5), at(0.975)};
 }
 
-CFitBins fitBins(const std::array<double, backtest::redHitCounts>& probabilities, std::int64_t tickets)
+CFitBins fitBins(const RedHitShares& probabilities, std::int64_t tickets)
 {
-    constexpr int top = backtest::redHitCounts - 1;
+    constexpr int top = lottery::redHitKinds - 1;
     CFitBins out;
     // Pool from the top: the last bin grows downwards until it expects enough tickets.
     int from = top;
@@ -94,7 +94,7 @@ double chiSquare(const CFitBins& bins, const RedHitCounts& counts)
     double statistic = 0;
     for (int bin = 0; bin < bins.bins; ++bin) {
         double observed = 0;
-        for (int k = bin; k <= (bin == bins.pooledFrom ? backtest::redHitCounts - 1 : bin); ++k)
+        for (int k = bin; k <= (bin == bins.pooledFrom ? lottery::redHitKinds - 1 : bin); ++k)
             observed += static_cast<double>(counts[k]);
         const double difference = observed - bins.expected[bin];
         statistic += difference * difference / bins.expected[bin];

@@ -43,9 +43,9 @@ CNullRange nullRange(std::vector<std::int64_t>& values, double divisor);
 struct CFitBins {
     int pooledFrom = 0;
     int bins = 0;
-    std::array<double, backtest::redHitCounts> expected{}; // per bin
+    RedHitShares expected{}; // per bin
 };
-CFitBins fitBins(const std::array<double, backtest::redHitCounts>& probabilities, std::int64_t tickets);
+CFitBins fitBins(const RedHitShares& probabilities, std::int64_t tickets);
 
 // Pearson's statistic of `counts` (tickets with 0 to 6 hits) over the bins.
 double chiSquare(const CFitBins& bins, const RedHitCounts& counts);
