@@ -3,10 +3,9 @@
 #include "canvas/CanvasLayout.h"
 #include "canvas/TextFormat.h"
 #include "core/AppState.h"
-#include "core/LotteryRules.h"
+#include "core/TicketScore.h"
 
 #include <algorithm>
-#include <array>
 
 using canvasText::decimal;
 using canvasText::twoDigits;
@@ -19,24 +18,8 @@ std::int32_t CountHits(const PredictionRecord& prediction, const std::vector<Dra
     if (draw == draws.end())
         return -1;
 
-    // Each red of the draw counts once, and only a real ball: a record with repeated or missing
-    // numbers can never score more than 6 and 1.
-    std::array<bool, lottery::redMax + 1> drawn{};
-    for (int j = record::drawFirstRed; j < record::drawFirstRed + lottery::redsPerDraw; ++j)
-        if ((*draw)[j] >= 1 && (*draw)[j] <= lottery::redMax)
-            drawn[static_cast<std::size_t>((*draw)[j])] = true;
-    std::int32_t reds = 0;
-    for (int k = record::predictionFirstRed; k < record::predictionFirstRed + lottery::redsPerDraw; ++k) {
-        const std::int32_t red = prediction[k];
-        if (red >= 1 && red <= lottery::redMax && drawn[static_cast<std::size_t>(red)]) {
-            ++reds;
-            drawn[static_cast<std::size_t>(red)] = false;
-        }
-    }
-    const std::int32_t blue = prediction[record::predictionBlue] >= 1 &&
-                              prediction[record::predictionBlue] <= lottery::blueMax &&
-                              prediction[record::predictionBlue] == (*draw)[record::drawBlue];
-    return reds * 10 + blue;
+    const CTicketScore score = scoreTicket(predictionTicket(prediction), drawTicket(*draw));
+    return score.reds * 10 + (score.blue ? 1 : 0);
 }
 
 std::int32_t CountHits(const PredictionRecord& prediction)

@@ -1,6 +1,6 @@
 #include "frames/LocalNotices.h"
 
-#include "server/PredictionOutbox.h"
+#include "predict/PredictionRequests.h"
 
 namespace {
 bool feedUnreadable = false;
@@ -24,7 +24,7 @@ std::vector<std::wstring> localNotices()
         notices.emplace_back(feedUnreadableNotice);
     if (recordsLeftOut)
         notices.emplace_back(recordsLeftOutNotice);
-    if (outboxHoldsUploads())
+    if (uploadsWait())
         notices.emplace_back(uploadsWaitingNotice);
     return notices;
 }
