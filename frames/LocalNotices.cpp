@@ -1,14 +1,20 @@
 #include "frames/LocalNotices.h"
 
-#include "server/PredictionOutbox.h"
+#include "predict/PredictionRequests.h"
 
 namespace {
 bool feedUnreadable = false;
-}
+bool recordsLeftOut = false;
+} // namespace
 
 void noteFeedUnreadable(bool unreadable)
 {
     feedUnreadable = unreadable;
+}
+
+void noteFeedRecordsLeftOut(bool leftOut)
+{
+    recordsLeftOut = leftOut;
 }
 
 std::vector<std::wstring> localNotices()
@@ -16,7 +22,9 @@ std::vector<std::wstring> localNotices()
     std::vector<std::wstring> notices;
     if (feedUnreadable)
         notices.emplace_back(feedUnreadableNotice);
-    if (outboxHoldsUploads())
+    if (recordsLeftOut)
+        notices.emplace_back(recordsLeftOutNotice);
+    if (uploadsWait())
         notices.emplace_back(uploadsWaitingNotice);
     return notices;
 }

@@ -3,7 +3,6 @@
 #include "core/AppState.h"
 #include "server/HttpExchange.h"
 #include "server/OwnerSecret.h"
-#include "server/PredictionOutbox.h"
 #include "server/ServerAddress.h"
 
 #include <cstdio>
@@ -59,15 +58,4 @@ bool postUploadBody(const std::string& body)
     if (status == 400 && !secret.empty())
         status = postForm(body); // a server that refuses every field it does not know
     return status >= 200 && status < 300;
-}
-
-bool uploadPredictions(const std::vector<PredictionRecord>& requestList, std::int32_t day)
-{
-    const std::string body = predictionUploadBody(requestList, day);
-    if (postUploadBody(body)) {
-        deliverOutbox(); // the server takes uploads again: send what it missed before
-        return true;
-    }
-    keepInOutbox(body);
-    return false;
 }

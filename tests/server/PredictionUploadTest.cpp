@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "server/OwnerSecret.h"
 #include "server/ServerAddress.h"
+#include "server/UploadDelivery.h"
 #include "tests/server/TestHttpServer.h"
 #include "tests/support/FreshAppState.h"
 #include "tests/support/PrivateStateHome.h"

@@ -1,4 +1,4 @@
-#include "backtest/PrizeTable.h"
+#include "core/PrizeTable.h"
 
 int prizeLevel(int redHits, bool blueHit)
 {
@@ -16,6 +16,11 @@ int prizeLevel(int redHits, bool blueHit)
     }
 }
 
+int prizeLevel(const CTicketScore& score)
+{
+    return prizeLevel(score.reds, score.blue);
+}
+
 std::optional<std::int64_t> fixedPrizeYuan(int level)
 {
     constexpr std::int64_t fixed[] = {3000, 200, 10, 5};
@@ -26,7 +31,7 @@ std::optional<std::int64_t> fixedPrizeYuan(int level)
 
 std::optional<std::int64_t> prizeYuan(int level, const DrawPrizeAmounts& published)
 {
-    if (level < 1 || level > 6)
+    if (level < 1 || level > lottery::prizeLevels)
         return std::nullopt;
     if (published[level - 1] > 0)
         return published[level - 1];

@@ -11,15 +11,23 @@
 // A ticket costs 2 yuan. Where a draw's history gives its amounts, they count instead.
 #pragma once
 
+#include "core/TicketScore.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 
+namespace lottery {
+inline constexpr int prizeLevels = 6; // 1st to 6th
+inline constexpr int ticketYuan = 2;
+} // namespace lottery
+
 // Published amounts of levels 1 to 6 of one draw; 0 where none is published.
-using DrawPrizeAmounts = std::array<std::int64_t, 6>;
+using DrawPrizeAmounts = std::array<std::int64_t, lottery::prizeLevels>;
 
 // The level won (1 to 6), or 0 for none.
 int prizeLevel(int redHits, bool blueHit);
+int prizeLevel(const CTicketScore& score);
 
 // The fixed amount of levels 3 to 6; nothing for 1 and 2, whose amounts vary by draw.
 std::optional<std::int64_t> fixedPrizeYuan(int level);
