@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "server/FeedReader.h"
 #include "server/PredictionUpload.h"
+#include "server/UploadDelivery.h"
 #include "server/ServerAddress.h"
 #include "tests/server/TestHttpServer.h"
 #include "tests/support/FreshAppState.h"
