@@ -7,42 +7,58 @@
 
 namespace {
 
-struct CDecodeCase {
+struct CCharacterCase {
     const char* name;
     std::string bytes;
-    std::uint32_t code; // when well-formed
-    std::size_t length; // 0: not a well-formed character
-    std::size_t broken; // the bytes one replacement character stands for when it is not, or length
+    std::uint32_t code;
 };
 
-const CDecodeCase decodeCases[] = {
-    {"Ascii", "A", 'A', 1, 1},
-    {"TwoBytes", "\xC3\xA9", 0xE9, 2, 2},
-    {"ThreeBytes", "\xE4\xB8\xAD", 0x4E2D, 3, 3},
-    {"FourBytes", "\xF0\x9F\x98\x80", 0x1F600, 4, 4},
-    {"Highest", "\xF4\x8F\xBF\xBF", 0x10FFFF, 4, 4},
-    {"LoneContinuation", "\x80", 0, 0, 1},
-    {"OverlongTwo", "\xC0\xAF", 0, 0, 1},
-    {"OverlongThree", "\xE0\x80\xAF", 0, 0, 1},
-    {"OverlongFour", "\xF0\x80\x80\xAF", 0, 0, 1},
-    {"Surrogate", "\xED\xA0\x80", 0, 0, 1},
-    {"AboveUnicode", "\xF4\x90\x80\x80", 0, 0, 1},
-    {"NoLead", "\xF5\x80\x80\x80", 0, 0, 1},
-    {"CutShortByTheEnd", "\xE4\xB8", 0, 0, 2},
+const CCharacterCase characterCases[] = {
+    {"Ascii", "A", 'A'},
+    {"TwoBytes", "\xC3\xA9", 0xE9},
+    {"ThreeBytes", "\xE4\xB8\xAD", 0x4E2D},
+    {"FourBytes", "\xF0\x9F\x98\x80", 0x1F600},
+    {"Highest", "\xF4\x8F\xBF\xBF", 0x10FFFF},
+};
+
+TEST(Utf8Text, DecodesWellFormedCharacters)
+{
+    for (const CCharacterCase& c : characterCases) {
+        SCOPED_TRACE(c.name);
+        const CUtf8Character character = decodeUtf8(c.bytes + "z");
+        EXPECT_EQ(character.code, c.code);
+        EXPECT_EQ(character.length, c.bytes.size());
+        EXPECT_EQ(brokenUtf8Length(c.bytes), c.bytes.size()); // nothing broken to skip
+    }
+}
+
+struct CBrokenCase {
+    const char* name;
+    std::string bytes;
+    std::size_t broken; // the bytes one replacement character stands for
+};
+
+const CBrokenCase brokenCases[] = {
+    {"LoneContinuation", "\x80", 1},
+    {"OverlongTwo", "\xC0\xAF", 1},
+    {"OverlongThree", "\xE0\x80\xAF", 1},
+    {"OverlongFour", "\xF0\x80\x80\xAF", 1},
+    {"Surrogate", "\xED\xA0\x80", 1},
+    {"AboveUnicode", "\xF4\x90\x80\x80", 1},
+    {"NoLead", "\xF5\x80\x80\x80", 1},
+    {"CutShortByTheEnd", "\xE4\xB8", 2},
     {"CutShortMidText",
      "\xF0\x9F\x98"
      "A",
-     0, 0, 3},
-    {"Empty", "", 0, 0, 1},
+     3},
+    {"Empty", "", 1},
 };
 
-TEST(Utf8Text, DecodesWellFormedCharactersAndMeasuresBrokenOnes)
+TEST(Utf8Text, MeasuresBrokenSequencesByTheirMaximalSubpart)
 {
-    for (const CDecodeCase& c : decodeCases) {
+    for (const CBrokenCase& c : brokenCases) {
         SCOPED_TRACE(c.name);
-        const CUtf8Character character = decodeUtf8(c.bytes);
-        EXPECT_EQ(character.length, c.length);
-        EXPECT_EQ(character.code, c.code);
+        EXPECT_EQ(decodeUtf8(c.bytes).length, 0u);
         EXPECT_EQ(brokenUtf8Length(c.bytes), c.broken);
     }
 }
