@@ -6,6 +6,7 @@
 #include "server/PredictionOutbox.h"
 #include "server/PredictionUpload.h"
 #include "server/ServerAddress.h"
+#include "server/UploadDelivery.h"
 #include "tests/support/FreshAppState.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/PrivateStateHome.h"

@@ -5,6 +5,7 @@
 #include "dataserver/store/UploadForm.h"
 #include "server/PredictionUpload.h"
 #include "server/ServerAddress.h"
+#include "server/UploadDelivery.h"
 #include "tests/support/FreshAppState.h"
 #include "tests/support/PrivateStateHome.h"
 
