@@ -48,8 +48,10 @@ extern std::mutex predictionMutex;
 [[nodiscard]] std::unique_lock<std::mutex> lockPredictionList();
 
 // Sets `AppState.nextDraw` from `serverTime` and the newest draw, in Beijing time: the draw at
-// the first draw time at or after the clock; its year's 001 when it is the year's first draw day
-// or the newest draw is of an earlier year, else the newest draw's number plus one.
+// the first draw time at or after the clock. When the newest draw's day is known (the first
+// jackpot result's `openday`), counted on from it by the draw days since (core/DrawFreshness.h);
+// else its year's 001 when it is the year's first draw day or the newest draw is of an earlier
+// year, else the newest draw's number plus one.
 void computeNextDraw();
 
 // One second of the main window's timer: `serverTime` goes on by one (it stays at the end of its
