@@ -46,6 +46,8 @@ void UpdateCountdown()
 
 std::wstring FormatPrizePool(std::int64_t pool)
 {
+    if (pool < 0)
+        return L"奖池: " + std::wstring(unknownText);
     const std::int64_t wan = pool / 10000 % 10000;
     const std::int64_t yi = pool / 100000000;
     if (pool < 100000000)
@@ -68,8 +70,10 @@ std::array<std::wstring, 6> drawLineTexts(const DrawRecord* draw, const WinnerRe
     if (winner) {
         const std::int32_t day = (*winner)[record::winnerOpenDay];
         cells[0] = decimal(day / 10000) + L"-" + twoDigits(day / 100 % 100) + L"-" + twoDigits(day % 100);
-        cells[4] = decimal((*winner)[record::winnerCount]);
-        cells[5] = decimal((*winner)[record::winnerBonus] / 10000);
+        // No count or amount is negative: a negative one is the feed's unknown (record::unknownValue).
+        const std::int32_t count = (*winner)[record::winnerCount], bonus = (*winner)[record::winnerBonus];
+        cells[4] = count < 0 ? unknownText : decimal(count);
+        cells[5] = bonus < 0 ? unknownText : decimal(bonus / 10000);
     }
     if (draw) {
         cells[1] = decimal((*draw)[record::drawIssue]);

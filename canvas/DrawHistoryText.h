@@ -19,14 +19,19 @@ void UpdateCountdown();
 // Nothing when the clock cannot be expressed (a negative one).
 std::optional<std::wstring> countdownTextAt(std::int64_t serverTime);
 
+// What the panel shows for a value the feed did not give.
+inline constexpr const wchar_t* unknownText = L"—";
+
 // "奖池: ..." in units of 10 000 yuan, with 亿 from 100 000 000 on; yuan below 10 000 are dropped.
+// "奖池: —" for an unknown pool (a negative one: the feed had none for its newest draw).
 std::wstring FormatPrizePool(std::int64_t pool);
 
 // The six header captions, in column order.
 const std::array<std::wstring, 6>& drawHistoryCaptions();
 
 // The six cells of one table line: date, winners and prize come from `winner`, issue and numbers
-// from `draw`; a missing record (null) leaves its cells empty.
+// from `draw`; a missing record (null) leaves its cells empty, an unknown (negative) count or
+// prize reads "—".
 std::array<std::wstring, 6> drawLineTexts(const DrawRecord* draw, const WinnerRecord* winner);
 
 // The record at `index` if the list holds it, else null.

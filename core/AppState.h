@@ -21,7 +21,7 @@ struct CAppState {
     std::int32_t mouseX = 0;
     std::int32_t mouseY = 0;
     std::int32_t mouseInHistory = 0;
-    std::int64_t prizePool = 0; // yuan; real pools pass the 32-bit range
+    std::int64_t prizePool = record::unknownValue; // yuan (real pools pass 32 bits); unknown until a feed gives it
     std::vector<WinnerRecord> winnerRecords;
     std::vector<DrawRecord> draws;             // newest first
     std::vector<PredictionRecord> predictions; // oldest first

@@ -77,6 +77,21 @@ constexpr std::array<const char*, 9> predictionFields{"predict_day", "draw",    
                                                       "redball2",    "redball3", "redball4",
                                                       "redball5",    "redball6", "blueball"};
 
+// A value the feed leaves out (no element, or no text in it) is unknown, not 0: the pool of a
+// feed without the newest draw's pool, the jackpot of a draw whose results are not known.
+std::int64_t valueOrUnknown(const pugi::xml_node& parent, const char* name)
+{
+    const char* text = textOf(parent.child(name));
+    return *text == '\0' ? record::unknownValue : leadingInteger64(text);
+}
+
+void markUnknownJackpot(const pugi::xml_node& winner, WinnerRecord& result)
+{
+    for (const int position : {record::winnerCount, record::winnerBonus})
+        if (*textOf(winner.child(winnerFields[static_cast<std::size_t>(position)])) == '\0')
+            result[static_cast<std::size_t>(position)] = record::unknownValue;
+}
+
 void readPredictions(const pugi::xml_node& lottodata)
 {
     forEachNamed(lottodata, "export", [](const pugi::xml_node& node) {
@@ -136,9 +151,11 @@ bool readDataFeed(const std::wstring& body)
 
     const char* serverTime = textOf(xml.child("servinfo").child("servtime"));
     AppState.serverTime = *serverTime != '\0' ? leadingInteger64(serverTime) : machineTime();
-    AppState.prizePool = leadingInteger64(textOf(lottodata.child("pool")));
+    AppState.prizePool = valueOrUnknown(lottodata, "pool");
     forEachNamed(lottodata, "winner", [](const pugi::xml_node& node) {
-        AppState.winnerRecords.push_back(recordOf(node, winnerFields));
+        WinnerRecord winner = recordOf(node, winnerFields);
+        markUnknownJackpot(node, winner);
+        AppState.winnerRecords.push_back(winner);
     });
     forEachNamed(lottodata, "data",
                  [](const pugi::xml_node& node) { AppState.draws.push_back(recordOf(node, drawFields)); });
