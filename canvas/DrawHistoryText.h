@@ -2,6 +2,7 @@
 // cells of the table of the 13 newest draws.
 #pragma once
 
+#include "core/DrawFreshness.h"
 #include "core/Records.h"
 
 #include <array>
@@ -14,10 +15,15 @@
 // express (a negative one) leaves the text as it was.
 void UpdateCountdown();
 
+// AppState's newest draw with its day when the draws are behind the calendar at its clock (a
+// result is overdue): the next issue is then a guess, and the panels name draws by their day.
+std::optional<CDatedDraw> drawsBehindCalendar();
+
 // The countdown from `serverTime` to the next draw time (21:30 Beijing time on a Tuesday, Thursday
 // or Sunday); the zero text at the draw time itself, the next draw's countdown a second later.
-// Nothing when the clock cannot be expressed (a negative one).
-std::optional<std::wstring> countdownTextAt(std::int64_t serverTime);
+// "距离开奖时间：…", or with `namingTheDay` "距离12月20日开奖：…". Nothing when the clock cannot be
+// expressed (a negative one).
+std::optional<std::wstring> countdownTextAt(std::int64_t serverTime, bool namingTheDay = false);
 
 // What the panel shows for a value the feed did not give.
 inline constexpr const wchar_t* unknownText = L"—";

@@ -1,6 +1,7 @@
 #include "canvas/DrawHistoryText.h"
 
 #include "core/AppState.h"
+#include "core/DrawCalendar.h"
 #include "server/FeedReader.h"
 #include "tests/support/FreshAppState.h"
 #include "tests/support/LocalTimeZone.h"
@@ -47,6 +48,21 @@ TEST(Countdown, CountsToTheNextDrawAtHalfPastNineLocalTime)
         ASSERT_TRUE(text.has_value());
         EXPECT_EQ(*text, c.text);
     }
+}
+
+// Draws behind the calendar: the countdown says which day's draw it counts to, and only then.
+TEST(Countdown, NamesTheDayOfTheDrawWhileTheDrawsAreBehind)
+{
+    const CFreshAppState fresh;
+    CLocalTimeZone zone("America/Los_Angeles"); // Beijing time whatever the machine's zone
+    AppState.draws = {{26096, 1, 4, 16, 22, 26, 31, 4}};
+    AppState.winnerRecords = {{26096, 3, 5000000, 20260820}};
+    AppState.serverTime = beijingDrawTime(20261215) - 3600; // Tuesday 20:30
+    UpdateCountdown();
+    EXPECT_EQ(AppState.countdownText, L"距离12月15日开奖：0天1小时0分钟0秒");
+    AppState.serverTime = beijingDrawTime(20260823) - 3600; // current
+    UpdateCountdown();
+    EXPECT_EQ(AppState.countdownText, L"距离开奖时间：0天1小时0分钟0秒");
 }
 
 TEST(Countdown, CountsAcrossTheTurnOfTheYear)
