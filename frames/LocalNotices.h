@@ -11,6 +11,7 @@
 
 inline constexpr const wchar_t* feedUnreadableNotice = L"无法连接数据服务器";
 inline constexpr const wchar_t* uploadsWaitingNotice = L"预测未能上传，稍后自动重试";
+inline constexpr const wchar_t* tooFewDrawsText = L"开奖数据不足，无法预测";
 
 // Start-up says whether the feed could not be read. User-interface thread only.
 void noteFeedUnreadable(bool unreadable);

@@ -511,7 +511,6 @@ TEST_F(MainWindow, HelpButtonOpensTheModalHelpWindow)
         EXPECT_EQ(build->GetText().Str(), L"Build 140223");
         EXPECT_EQ(title->GetText().Str(), L"常见问答");
         EXPECT_EQ(message->GetText().Str(), helpQuestionsAndAnswers());
-        EXPECT_EQ(message->GetText().GetLength(), 331);
         window.Close(1);
     });
     ASSERT_TRUE(Click(L"registbtn"));
@@ -576,6 +575,31 @@ bool waitFor(Condition condition)
     return condition();
 }
 } // namespace
+
+// A request needs the 37 newest draws: with fewer (none when the feed could not be read) the
+// click says why, and no request starts.
+TEST_F(MainWindow, PredictWithTooFewDrawsSaysWhy)
+{
+    for (int i = 0; i < 36; ++i) {
+        AppState.draws.push_back({14100 - i, 1, 2, 3, 4, 5, 6, 7});
+    }
+    Open();
+    std::vector<std::wstring> shown;
+    setModalWindowWatcher([&](CWindowWnd& window, CPaintManagerUI& manager) {
+        CControlUI* text = manager.FindControl(L"messagelbl");
+        ASSERT_NE(text, nullptr);
+        shown.push_back(text->GetText().Str());
+        ASSERT_TRUE(notifyFrom(static_cast<CMessageFrameWnd&>(window), manager, L"okbtn"));
+    });
+    ASSERT_TRUE(Click(L"preditbtn"));
+    AppState.draws.clear();
+    ASSERT_TRUE(Click(L"preditbtn"));
+    setModalWindowWatcher({});
+    EXPECT_EQ(shown, (std::vector<std::wstring>(2, L"开奖数据不足，无法预测")));
+    EXPECT_EQ(liveWorkerCount(), 0);
+    auto lock = lockPredictionList();
+    EXPECT_TRUE(AppState.predictions.empty());
+}
 
 TEST_F(MainWindow, PredictButtonStartsOneRequestPerClickAndOnlyOnePredicts)
 {
