@@ -2,7 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/DrawFreshness.h"
-#include "server/PredictionOutbox.h"
+#include "predict/PredictionRequests.h"
 
 #include <cstdio>
 
@@ -35,7 +35,7 @@ std::vector<std::wstring> localNotices()
         notices.emplace_back(feedUnreadableNotice);
     if (auto stale = staleDrawsNotice(AppState.draws, AppState.winnerRecords, AppState.serverTime))
         notices.push_back(std::move(*stale));
-    if (outboxHoldsUploads())
+    if (uploadsWait())
         notices.emplace_back(uploadsWaitingNotice);
     return notices;
 }

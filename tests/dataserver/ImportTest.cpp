@@ -1,8 +1,8 @@
 // Importing the published draw history files.
 #include "TestDataServer.h"
 
-#include "dataserver/HistoryImport.h"
 #include "dataserver/StoreCommands.h"
+#include "dataserver/store/HistoryImport.h"
 
 #include <gtest/gtest.h>
 

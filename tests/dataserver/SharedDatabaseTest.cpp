@@ -2,11 +2,11 @@
 // copy of a SQLite database into PostgreSQL.
 #include "TestDataServer.h"
 
-#include "dataserver/FeedDocument.h"
-#include "dataserver/HistoryImport.h"
-#include "dataserver/Migration.h"
-#include "dataserver/PostgresSyncGuard.h"
-#include "dataserver/SampleHistory.h"
+#include "dataserver/service/FeedDocument.h"
+#include "dataserver/store/HistoryImport.h"
+#include "dataserver/store/Migration.h"
+#include "dataserver/store/SampleHistory.h"
+#include "dataserver/sync/PostgresSyncGuard.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/support/LocalTimeZone.h"
 

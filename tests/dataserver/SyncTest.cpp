@@ -4,8 +4,8 @@
 #include "TestDataServer.h"
 
 #include "core/LotteryRules.h"
-#include "dataserver/ResultsNotice.h"
 #include "dataserver/SyncCommand.h"
+#include "dataserver/sync/ResultsNotice.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
