@@ -8,11 +8,17 @@
 
 namespace {
 bool feedUnreadable = false;
-}
+bool recordsLeftOut = false;
+} // namespace
 
 void noteFeedUnreadable(bool unreadable)
 {
     feedUnreadable = unreadable;
+}
+
+void noteFeedRecordsLeftOut(bool leftOut)
+{
+    recordsLeftOut = leftOut;
 }
 
 std::optional<std::wstring> staleDrawsNotice(const std::vector<DrawRecord>& draws,
@@ -33,6 +39,8 @@ std::vector<std::wstring> localNotices()
     std::vector<std::wstring> notices;
     if (feedUnreadable)
         notices.emplace_back(feedUnreadableNotice);
+    if (recordsLeftOut)
+        notices.emplace_back(recordsLeftOutNotice);
     if (auto stale = staleDrawsNotice(AppState.draws, AppState.winnerRecords, AppState.serverTime))
         notices.push_back(std::move(*stale));
     if (uploadsWait())
