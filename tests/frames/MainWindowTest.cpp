@@ -262,15 +262,16 @@ TEST_F(MainWindow, TheNoticeLineSaysWhenTheDrawsAreBehindTheCalendar)
     }
     EXPECT_FALSE(staleDrawsNotice(AppState.draws, {}, beijingAt(20261215, 12))); // no day known
 
-    AppState.serverTime = beijingAt(20260824, 0, 29) + 55;
+    setServerClock(beijingAt(20260824, 0, 29) + 56);
     Open();
     CControlUI* notice = Control(L"advinfobtn");
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->IsVisible());
     Send(WM_TIMER, 2025); // shows the notices at 00:29:56
     EXPECT_FALSE(notice->IsVisible());
-    for (int tick = 1; tick < 6; ++tick)
-        Send(WM_TIMER, 2025); // the next turn, at 00:30:01
+    for (int tick = 1; tick < 6; ++tick) {
+        Tick(); // the next turn, at 00:30:00
+    }
     EXPECT_TRUE(notice->IsVisible());
     EXPECT_EQ(notice->GetText().Str(), stale);
 }

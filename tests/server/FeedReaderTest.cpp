@@ -504,7 +504,7 @@ TEST_F(FeedReaderTest, ErrorAnswersAndOtherDocumentsAreUnreadable)
         resetAppState();
         current = &c;
         EXPECT_EQ(readDataFeed(fetchDataFeed()), c.readable) << c.status << " " << c.body;
-        EXPECT_EQ(AppState.prizePool, c.readable ? 42 : 0) << c.status;
+        EXPECT_EQ(AppState.prizePool, c.readable ? 42 : record::unknownValue) << c.status;
         if (c.readable) {
             ASSERT_EQ(AppState.posters.size(), 1u);
             EXPECT_EQ(AppState.posters[0].msg, L"fine");
