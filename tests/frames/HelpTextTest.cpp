@@ -63,7 +63,7 @@ TEST(HelpText, TheFifthAnswerStatesTheFullBacktestOfTheReadme)
     ASSERT_NE(start, std::string::npos);
     const std::string report = readme.substr(start);
     std::smatch draws, predictor, random, verdict;
-    ASSERT_TRUE(std::regex_search(report, draws, std::regex(R"((\d+) target draws)")));
+    ASSERT_TRUE(std::regex_search(report, draws, std::regex(R"(Draws \d+ to \d+: (\d+) target draws)")));
     ASSERT_TRUE(std::regex_search(report, predictor,
                                   std::regex(R"(\npredictor +(\d+\.\d+) \[[^\]]*\] +(\d+\.\d+)%)")));
     ASSERT_TRUE(std::regex_search(report, random, std::regex(R"(\nexact random +(\d+\.\d+) +(\d+\.\d+)%)")));
