@@ -21,7 +21,7 @@ struct CAppState {
     std::int32_t mouseX = 0;
     std::int32_t mouseY = 0;
     std::int32_t mouseInHistory = 0;
-    std::int64_t prizePool = 0; // yuan; real pools pass the 32-bit range
+    std::int64_t prizePool = record::unknownValue; // yuan (real pools pass 32 bits); unknown until a feed gives it
     std::vector<WinnerRecord> winnerRecords;
     std::vector<DrawRecord> draws;             // newest first
     std::vector<PredictionRecord> predictions; // oldest first
@@ -48,10 +48,19 @@ extern std::mutex predictionMutex;
 [[nodiscard]] std::unique_lock<std::mutex> lockPredictionList();
 
 // Sets `AppState.nextDraw` from `serverTime` and the newest draw, in Beijing time: the draw at
-// the first draw time at or after the clock; its year's 001 when it is the year's first draw day
-// or the newest draw is of an earlier year, else the newest draw's number plus one.
+// the first draw time at or after the clock. When the newest draw's day is known (the first
+// jackpot result's `openday`), counted on from it by the draw days since (core/DrawFreshness.h);
+// else its year's 001 when it is the year's first draw day or the newest draw is of an earlier
+// year, else the newest draw's number plus one.
 void computeNextDraw();
 
-// One second of the main window's timer: `serverTime` goes on by one (it stays at the end of its
-// range); when that passes a draw time, `nextDraw` moves on to the following draw by the same rule.
+// Sets `serverTime` (user-interface thread): the program's clock counts on from it by the
+// machine's monotonic clock (core/MachineClock.h), not by counting ticks.
+void setServerClock(std::int64_t seconds);
+
+// The main window's tick: `serverTime` becomes the time set last plus the whole seconds the
+// monotonic clock has gone on since (it stays at the end of its range), so a process that was
+// stopped or busy is right again at its next tick. A `serverTime` written by hand since the last
+// tick counts as set then. For every draw time the clock passed, `nextDraw` moves on to the
+// following draw by the same rule. User-interface thread only.
 void tickServerClock();

@@ -3,8 +3,8 @@
 // considered.
 #include "core/AppState.h"
 #include "core/DrawCalendar.h"
+#include "core/DrawFreshness.h"
 
-#include <limits>
 
 void computeNextDraw()
 {
@@ -14,22 +14,14 @@ void computeNextDraw()
     // Without any draw there is no newest issue to count on from: keep what we have, unless
     // the draw is the first of its year.
     const std::int32_t newest = AppState.draws.empty() ? 0 : AppState.draws.front()[record::drawIssue];
+    // With the newest draw's day known, every draw time since then counts: at 21:35 on a draw
+    // day, before the feed has that evening's draw, the next draw is the one after it.
+    if (const std::optional<CDatedDraw> dated = newestDatedDraw(AppState.draws, AppState.winnerRecords)) {
+        if (const std::optional<std::int32_t> issue = issueCountedFrom(*dated, *drawTime)) {
+            AppState.nextDraw = *issue;
+            return;
+        }
+    }
     if (const std::optional<std::int32_t> issue = issueOfDrawAfter(newest, *drawTime))
-        AppState.nextDraw = *issue;
-}
-
-void tickServerClock()
-{
-    const std::int64_t before = AppState.serverTime;
-    // A hostile feed can set the clock to the end of its range; it then stays there.
-    if (before < std::numeric_limits<std::int64_t>::max())
-        ++AppState.serverTime;
-    const std::optional<std::int64_t> was = drawTimeAtOrAfter(before);
-    const std::optional<std::int64_t> now = drawTimeAtOrAfter(AppState.serverTime);
-    if (!was || !now || *was == *now)
-        return;
-    // The draw `nextDraw` was for has been drawn: the next one follows it.
-    auto lock = lockPredictionList();
-    if (const std::optional<std::int32_t> issue = issueOfDrawAfter(AppState.nextDraw, *now))
         AppState.nextDraw = *issue;
 }

@@ -27,7 +27,7 @@ bool parseIssue(std::string_view text, int& year, int& n)
     const std::optional<std::int64_t> issue = text.size() == 7 ? digitsOf(text, 7) : std::nullopt;
     if (!issue)
         return false;
-    year = longIssueYear(static_cast<std::int32_t>(*issue));
+    year = issueYear(static_cast<std::int32_t>(*issue));
     n = issueCount(static_cast<std::int32_t>(*issue));
     return year >= lottery::firstRealYear && n >= 1;
 }

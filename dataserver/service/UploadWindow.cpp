@@ -12,10 +12,10 @@ bool isDrawNearNewest(std::int32_t draw, const std::vector<CStoredDraw>& newest,
         if (newest[i].numbers[record::drawIssue] == draw)
             return true;
     const std::int32_t last = newest[0].numbers[record::drawIssue];
-    if (draw > last && draw <= last + window && shortIssueYear(draw) == shortIssueYear(last))
+    if (draw > last && draw <= last + window && issueYear(draw) == issueYear(last))
         return true;
     const std::int32_t month = newest[0].winner[record::winnerOpenDay] / 100 % 100;
-    const std::int32_t nextYear = (shortIssueYear(last) + 1) % 100;
-    return month == 12 && shortIssueYear(draw) == nextYear && issueCount(draw) >= 1 &&
+    const std::int32_t nextYear = (issueYear(last) + 1) % 100;
+    return month == 12 && issueYear(draw) == nextYear && issueCount(draw) >= 1 &&
            issueCount(draw) <= window;
 }
