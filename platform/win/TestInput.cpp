@@ -51,7 +51,7 @@ void deliverClick(const std::string& title, int x, int y)
         QWindow* window = windowTitled(title);
         if (window == nullptr)
             return;
-        const QPointF at(x + 0.5, y + 0.5);
+        const QPointF at(x, y);
         sendMouse(window, QEvent::MouseMove, at, Qt::NoButton);
         sendMouse(window, QEvent::MouseButtonPress, at, Qt::LeftButton);
         // The press may have closed the window (a click that ends a modal loop).
