@@ -5,7 +5,6 @@
 #include "backtest/Statistics.h"
 
 #include <atomic>
-#include <bit>
 #include <set>
 #include <thread>
 #include <utility>
@@ -18,23 +17,13 @@ constexpr std::uint64_t nullRunStream = 0x4e554c4c;      // "NULL"
 
 using DrawTickets = std::array<CTicketMask, backtest::passesPerDraw>;
 
-struct CScore {
-    int reds = 0;
-    bool blue = false;
-};
-
-CScore score(const CTicketMask& ticket, const CTicketMask& draw)
-{
-    return {std::popcount(ticket.reds & draw.reds), ticket.blue == draw.blue};
-}
-
-std::array<std::int64_t, 7> redHitCounts(const std::vector<DrawTickets>& tickets,
+RedHitCounts redHitCounts(const std::vector<DrawTickets>& tickets,
                                          const std::vector<CTicketMask>& draws)
 {
-    std::array<std::int64_t, 7> counts{};
+    RedHitCounts counts{};
     for (std::size_t d = 0; d < draws.size(); ++d)
         for (const CTicketMask& ticket : tickets[d])
-            ++counts[score(ticket, draws[d]).reds];
+            ++counts[scoreTicket(ticket, draws[d]).reds];
     return counts;
 }
 
@@ -47,11 +36,11 @@ CPickerFigures pickerFigures(const std::vector<DrawTickets>& tickets, const std:
         double drawReds = 0, drawBlues = 0;
         std::int64_t drawWon = 0;
         for (const CTicketMask& ticket : tickets[d]) {
-            const CScore hit = score(ticket, draws[d]);
+            const CTicketScore hit = scoreTicket(ticket, draws[d]);
             ++figures.redHits[hit.reds];
             drawReds += hit.reds;
             drawBlues += hit.blue ? 1 : 0;
-            const int level = prizeLevel(hit.reds, hit.blue);
+            const int level = prizeLevel(hit);
             if (level == 0)
                 continue;
             ++figures.prizes[level - 1];
@@ -64,9 +53,9 @@ CPickerFigures pickerFigures(const std::vector<DrawTickets>& tickets, const std:
         const double count = static_cast<double>(tickets[d].size());
         reds.push_back(drawReds / count);
         blues.push_back(drawBlues / count);
-        returns.push_back(static_cast<double>(drawWon) / (count * backtest::ticketYuan));
+        returns.push_back(static_cast<double>(drawWon) / (count * lottery::ticketYuan));
         figures.wonYuan += drawWon;
-        figures.spentYuan += static_cast<std::int64_t>(tickets[d].size()) * backtest::ticketYuan;
+        figures.spentYuan += static_cast<std::int64_t>(tickets[d].size()) * lottery::ticketYuan;
         figures.cumulativeReturn.push_back(static_cast<double>(figures.wonYuan) /
                                            static_cast<double>(figures.spentYuan));
     }
@@ -143,7 +132,7 @@ CDiversity diversity(const std::vector<DrawTickets>& tickets)
         std::set<std::pair<std::uint64_t, std::int32_t>> ofDraw;
         for (const CTicketMask& ticket : draw) {
             ++out.blues[ticket.blue - 1];
-            for (int red = 1; red <= 33; ++red)
+            for (int red = 1; red <= lottery::redMax; ++red)
                 out.reds[red - 1] += (ticket.reds >> red) & 1;
             distinct.insert({ticket.reds, ticket.blue});
             ofDraw.insert({ticket.reds, ticket.blue});
@@ -155,23 +144,6 @@ CDiversity diversity(const std::vector<DrawTickets>& tickets)
 }
 
 } // namespace
-
-CTicketMask ticketMask(const std::array<std::int32_t, 6>& reds, std::int32_t blue)
-{
-    CTicketMask mask;
-    for (std::int32_t red : reds)
-        mask.reds |= std::uint64_t{1} << red;
-    mask.blue = blue;
-    return mask;
-}
-
-CTicketMask drawMask(const DrawRecord& draw)
-{
-    std::array<std::int32_t, 6> reds{};
-    for (int i = 0; i < 6; ++i)
-        reds[i] = draw[record::drawFirstRed + i];
-    return ticketMask(reds, draw[record::drawBlue]);
-}
 
 CTicketMask randomTicket(std::uint64_t seed, std::int32_t issue, int ticket)
 {
@@ -193,7 +165,7 @@ CBacktestReport backtestFigures(const CFiguresInput& input)
     for (std::size_t t = plan.firstTarget; t <= plan.lastTarget; ++t) {
         const CBacktestDraw& target = history[t];
         targets.push_back(&target);
-        draws.push_back(drawMask(target.numbers));
+        draws.push_back(drawTicket(target.numbers));
         amounts.push_back(target.prizes);
         report.drawsWithPrizeAmounts += target.prizes != DrawPrizeAmounts{} ? 1 : 0;
         DrawTickets& made = predictor.emplace_back();

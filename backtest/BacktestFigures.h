@@ -6,19 +6,12 @@
 #include "backtest/BacktestHistory.h"
 #include "backtest/BacktestReport.h"
 #include "backtest/WalkForward.h"
+#include "core/TicketScore.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// One ticket as a set of reds (bit r for red r) and its blue.
-struct CTicketMask {
-    std::uint64_t reds = 0;
-    std::int32_t blue = 0;
-};
-CTicketMask ticketMask(const std::array<std::int32_t, 6>& reds, std::int32_t blue);
-CTicketMask drawMask(const DrawRecord& draw);
 
 // Null runs behind each goodness-of-fit p-value.
 inline constexpr int fitSimulations = 9999;

@@ -1,5 +1,6 @@
 #include "backtest/BacktestHistory.h"
 
+#include "core/IssueNumbers.h"
 #include "history/HistoryFiles.h"
 
 #include <sqlite3.h>
@@ -76,7 +77,7 @@ void orderHistory(std::vector<CBacktestDraw>& draws)
         return a.day != b.day ? a.day < b.day : a.numbers[record::drawIssue] < b.numbers[record::drawIssue];
     });
     for (CBacktestDraw& draw : draws)
-        draw.issue = draw.day / 10000 * 1000 + draw.numbers[record::drawIssue] % 1000;
+        draw.issue = longIssueIn(draw.day / 10000, draw.numbers[record::drawIssue]);
 }
 
 CBacktestHistory readHistoryFiles(const std::vector<std::string>& paths)

@@ -2,7 +2,7 @@
 // (the data server's readers) or read-only from the data server's SQLite database.
 #pragma once
 
-#include "backtest/PrizeTable.h"
+#include "core/PrizeTable.h"
 #include "core/Records.h"
 
 #include <string>

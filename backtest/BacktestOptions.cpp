@@ -2,14 +2,15 @@
 
 #include "core/AsciiText.h"
 #include "core/CommandArguments.h"
+#include "core/IssueNumbers.h"
+#include "core/LotteryRules.h"
 
 namespace {
 
 // Digits only, no sign: a whole number from 0 to `high`.
 bool parseWhole(const std::string& text, std::int64_t high, std::uint64_t& value)
 {
-    const std::optional<std::int64_t> number =
-        text.empty() || text.front() == '-' ? std::nullopt : parseDecimal(text, 0, high, 19);
+    const std::optional<std::int64_t> number = parseDigits(text, high);
     if (number)
         value = static_cast<std::uint64_t>(*number);
     return number.has_value();
@@ -19,9 +20,12 @@ bool parseWhole(const std::string& text, std::int64_t high, std::uint64_t& value
 bool parseIssue(const std::string& text, std::int32_t& issue)
 {
     std::uint64_t value = 0;
-    if (text.size() != 7 || !parseWhole(text, 9999999, value) || value / 1000 < 1900 || value % 1000 == 0)
+    if (text.size() != 7 || !parseWhole(text, 9999999, value))
         return false;
-    issue = static_cast<std::int32_t>(value);
+    const auto number = static_cast<std::int32_t>(value);
+    if (longIssueYear(number) < lottery::firstRealYear || issueCount(number) == 0)
+        return false;
+    issue = number;
     return true;
 }
 

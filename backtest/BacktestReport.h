@@ -2,6 +2,9 @@
 // what the data server publishes. Plain values; every figure can be rebuilt from its JSON.
 #pragma once
 
+#include "core/PrizeTable.h"
+#include "core/TicketScore.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -10,8 +13,6 @@
 
 namespace backtest {
 inline constexpr int passesPerDraw = 5; // the passes of one prediction request
-inline constexpr int prizeLevels = 6;   // 1st to 6th
-inline constexpr int ticketYuan = 2;
 } // namespace backtest
 
 // A mean with its 95 % confidence interval; low == high == value when it has none.
@@ -26,7 +27,7 @@ struct CFitTest {
     bool done = false;    // false when the tickets are too few for any test
     double statistic = 0; // chi-square
     int degrees = 0;      // bins - 1
-    int pooledFrom = 7;   // hits from this number up form one bin (7: none pooled)
+    int pooledFrom = lottery::redHitKinds; // hits from this number up form one bin (7: none pooled)
     double pValue = 1;    // share of simulated null runs at least as far from the baseline
     int simulations = 0;  // null runs behind the p-value
 };
@@ -42,9 +43,9 @@ struct CTopPrize {
 struct CPickerFigures {
     CInterval meanRedHits;                 // per ticket, by-draw blocks
     CInterval blueHitRate;                 // share of tickets, by-draw blocks
-    std::array<std::int64_t, 7> redHits{}; // tickets with 0 to 6 red hits
+    RedHitCounts redHits{};                // tickets with 0 to 6 red hits
     CFitTest fit;
-    std::array<std::int64_t, backtest::prizeLevels> prizes{}; // tickets that won 1st to 6th
+    std::array<std::int64_t, lottery::prizeLevels> prizes{}; // tickets that won 1st to 6th
     std::vector<CTopPrize> topPrizes;                         // every 1st and 2nd prize
     std::int64_t spentYuan = 0;
     std::int64_t wonYuan = 0; // prizes of known amount
@@ -55,17 +56,17 @@ struct CPickerFigures {
 
 // What uniform random tickets give, worked out exactly.
 struct CExactBaseline {
-    std::array<double, 7> redHitProbabilities{}; // hypergeometric: 6 drawn of 33, 6 picked
-    double meanRedHits = 0;                      // 36 / 33
-    double blueHitRate = 0;                      // 1 / 16
-    std::array<double, backtest::prizeLevels> prizeProbabilities{};
+    RedHitShares redHitProbabilities{}; // hypergeometric: 6 drawn of 33, 6 picked
+    double meanRedHits = 0;             // 36 / 33
+    double blueHitRate = 0;             // 1 / 16
+    std::array<double, lottery::prizeLevels> prizeProbabilities{};
     double returnPerYuan = 0; // expected, over the run's draws and their prize amounts
 };
 
 // How the predictor spreads its picks.
 struct CDiversity {
-    std::array<std::int64_t, 16> blues{}; // predictions of blue 1 to 16
-    std::array<std::int64_t, 33> reds{};  // predictions holding red 1 to 33
+    std::array<std::int64_t, lottery::blueMax> blues{}; // predictions of blue 1 to 16
+    std::array<std::int64_t, lottery::redMax> reds{};   // predictions holding red 1 to 33
     std::int64_t distinctTickets = 0;
     std::int64_t drawsWithOneTicket = 0; // draws whose five predictions were all the same
 };

@@ -10,24 +10,25 @@ double choose(int n, int k)
     return value;
 }
 
-constexpr double blueHit = 1.0 / 16;
+constexpr double blueHit = 1.0 / lottery::blueMax;
 
 } // namespace
 
-std::array<double, 7> redHitProbabilities()
+RedHitShares redHitProbabilities()
 {
-    std::array<double, 7> p{};
-    const double all = choose(33, 6);
-    for (int k = 0; k <= 6; ++k)
-        p[k] = choose(6, k) * choose(27, 6 - k) / all;
+    RedHitShares p{};
+    constexpr int picked = lottery::redsPerDraw, misses = lottery::redMax - picked;
+    const double all = choose(lottery::redMax, picked);
+    for (int k = 0; k <= picked; ++k)
+        p[k] = choose(picked, k) * choose(misses, picked - k) / all;
     return p;
 }
 
-std::array<double, backtest::prizeLevels> prizeProbabilities()
+std::array<double, lottery::prizeLevels> prizeProbabilities()
 {
-    const std::array<double, 7> red = redHitProbabilities();
-    std::array<double, backtest::prizeLevels> p{};
-    for (int k = 0; k <= 6; ++k)
+    const RedHitShares red = redHitProbabilities();
+    std::array<double, lottery::prizeLevels> p{};
+    for (int k = 0; k <= lottery::redsPerDraw; ++k)
         for (const bool blue : {true, false})
             if (const int level = prizeLevel(k, blue))
                 p[level - 1] += red[k] * (blue ? blueHit : 1 - blueHit);
@@ -38,15 +39,15 @@ CExactBaseline exactBaseline(const std::vector<DrawPrizeAmounts>& targets)
 {
     CExactBaseline exact;
     exact.redHitProbabilities = redHitProbabilities();
-    for (int k = 0; k <= 6; ++k)
+    for (int k = 0; k <= lottery::redsPerDraw; ++k)
         exact.meanRedHits += k * exact.redHitProbabilities[k];
     exact.blueHitRate = blueHit;
     exact.prizeProbabilities = prizeProbabilities();
     double expectedYuan = 0;
     for (const DrawPrizeAmounts& published : targets)
-        for (int level = 1; level <= backtest::prizeLevels; ++level)
+        for (int level = 1; level <= lottery::prizeLevels; ++level)
             expectedYuan += exact.prizeProbabilities[level - 1] * prizeYuan(level, published).value_or(0);
     if (!targets.empty())
-        exact.returnPerYuan = expectedYuan / (static_cast<double>(targets.size()) * backtest::ticketYuan);
+        exact.returnPerYuan = expectedYuan / (static_cast<double>(targets.size()) * lottery::ticketYuan);
     return exact;
 }

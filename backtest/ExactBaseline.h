@@ -3,16 +3,16 @@
 #pragma once
 
 #include "backtest/BacktestReport.h"
-#include "backtest/PrizeTable.h"
+#include "core/PrizeTable.h"
 
 #include <array>
 #include <vector>
 
 // P(k red hits), k = 0 to 6: C(6, k) C(27, 6 - k) / C(33, 6).
-std::array<double, 7> redHitProbabilities();
+RedHitShares redHitProbabilities();
 
 // P(level 1 to 6) of one random ticket.
-std::array<double, backtest::prizeLevels> prizeProbabilities();
+std::array<double, lottery::prizeLevels> prizeProbabilities();
 
 // The baseline over the given draws' prize amounts (one entry per target draw); a 1st or 2nd
 // prize without a published amount counts 0 yuan, as it does for the tickets.

@@ -161,8 +161,8 @@ CFitTest fit(const Json& object)
     if (!out.done)
         return out;
     out.statistic = number(value, "statistic", 0, 1e300);
-    out.degrees = static_cast<int>(integer(value, "degreesOfFreedom", 1, 6));
-    out.pooledFrom = static_cast<int>(integer(value, "pooledFrom", 1, 7));
+    out.degrees = static_cast<int>(integer(value, "degreesOfFreedom", 1, lottery::redsPerDraw));
+    out.pooledFrom = static_cast<int>(integer(value, "pooledFrom", 1, lottery::redHitKinds));
     out.pValue = number(value, "pValue", 0, 1);
     out.simulations = static_cast<int>(integer(value, "simulations", 1, 10000000));
     return out;
@@ -189,11 +189,11 @@ CPickerFigures picker(const Json& object, const char* name, std::int64_t tickets
 {
     const Json& value = member(object, name);
     CPickerFigures out;
-    out.meanRedHits = interval(value, "meanRedHits", 6);
+    out.meanRedHits = interval(value, "meanRedHits", lottery::redsPerDraw);
     out.blueHitRate = interval(value, "blueHitRate", 1);
-    out.redHits = counts<7>(value, "redHits", tickets);
+    out.redHits = counts<lottery::redHitKinds>(value, "redHits", tickets);
     out.fit = fit(value);
-    out.prizes = counts<backtest::prizeLevels>(value, "prizes", tickets);
+    out.prizes = counts<lottery::prizeLevels>(value, "prizes", tickets);
     out.topPrizes = topPrizes(value);
     out.spentYuan = integer(value, "spentYuan", 0, INT64_MAX);
     out.wonYuan = integer(value, "wonYuan", 0, INT64_MAX);
@@ -228,17 +228,17 @@ CBacktestReport parseReport(const Json& document)
     report.historyDraws = integer(range, "historyDraws", report.draws, INT32_MAX);
     report.drawsWithPrizeAmounts = integer(range, "drawsWithPrizeAmounts", 0, report.draws);
     const Json& exact = member(document, "exact");
-    report.exact.redHitProbabilities = probabilities<7>(exact, "redHitProbabilities");
-    report.exact.meanRedHits = number(exact, "meanRedHits", 0, 6);
+    report.exact.redHitProbabilities = probabilities<lottery::redHitKinds>(exact, "redHitProbabilities");
+    report.exact.meanRedHits = number(exact, "meanRedHits", 0, lottery::redsPerDraw);
     report.exact.blueHitRate = number(exact, "blueHitRate", 0, 1);
-    report.exact.prizeProbabilities = probabilities<backtest::prizeLevels>(exact, "prizeProbabilities");
+    report.exact.prizeProbabilities = probabilities<lottery::prizeLevels>(exact, "prizeProbabilities");
     report.exact.returnPerYuan = number(exact, "returnPerYuan", 0, 1e12);
     const auto draws = static_cast<std::size_t>(report.draws);
     report.predictor = picker(document, "predictor", report.tickets, draws);
     report.random = picker(document, "random", report.tickets, draws);
     const Json& diversity = member(document, "diversity");
-    report.diversity.blues = counts<16>(diversity, "blues", report.tickets);
-    report.diversity.reds = counts<33>(diversity, "reds", report.tickets);
+    report.diversity.blues = counts<lottery::blueMax>(diversity, "blues", report.tickets);
+    report.diversity.reds = counts<lottery::redMax>(diversity, "reds", report.tickets);
     report.diversity.distinctTickets = integer(diversity, "distinctTickets", 1, report.tickets);
     report.diversity.drawsWithOneTicket = integer(diversity, "drawsWithOneTicket", 0, report.draws);
     return report;

@@ -61,13 +61,13 @@ std::string distributionChart(const CBacktestReport& report, double y0)
 {
     const double plotW = width - left - right, plotH = chartHeight - top - bottom;
     const double baseY = y0 + top + plotH;
-    std::array<double, 7> shares{};
-    for (int k = 0; k <= 6; ++k)
+    RedHitShares shares{};
+    for (int k = 0; k <= lottery::redsPerDraw; ++k)
         shares[k] = report.tickets > 0 ? static_cast<double>(report.predictor.redHits[k]) /
                                              static_cast<double>(report.tickets)
                                        : 0.0;
     double highest = 0.5;
-    for (int k = 0; k <= 6; ++k)
+    for (int k = 0; k <= lottery::redsPerDraw; ++k)
         highest = std::max({highest, shares[k], report.exact.redHitProbabilities[k]});
     std::string out =
         label(width / 2.0, y0 + 22, "Red hits per ticket: predictor and exact random (share of tickets)",
@@ -78,8 +78,8 @@ std::string distributionChart(const CBacktestReport& report, double y0)
         const double share = highest * tick / 5, y = baseY - plotH * tick / 5;
         out += line(left, y, left + plotW, y, "#e0e0e0") + label(left - 6, y + 4, percent(share), "end", 11);
     }
-    const double slot = plotW / 7, bar = slot * 0.36;
-    for (int k = 0; k <= 6; ++k) {
+    const double slot = plotW / lottery::redHitKinds, bar = slot * 0.36;
+    for (int k = 0; k <= lottery::redsPerDraw; ++k) {
         const double x = left + slot * k + slot * 0.14;
         const double hp = plotH * shares[k] / highest,
                      he = plotH * report.exact.redHitProbabilities[k] / highest;

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr const char* levelNames[backtest::prizeLevels] = {"1st", "2nd", "3rd", "4th", "5th", "6th"};
+constexpr const char* levelNames[lottery::prizeLevels] = {"1st", "2nd", "3rd", "4th", "5th", "6th"};
 
 // By Verdict: better, noBetter, worse.
 constexpr const char* verdictWordsOf[] = {"better than random",
@@ -22,7 +22,7 @@ std::string fitLine(const CFitTest& fit)
 {
     if (!fit.done)
         return "too few tickets for a goodness-of-fit test";
-    std::string pooled = fit.pooledFrom < 7 ? formatText(", %d or more hits pooled", fit.pooledFrom) : "";
+    std::string pooled = fit.pooledFrom < lottery::redHitKinds ? formatText(", %d or more hits pooled", fit.pooledFrom) : "";
     return formatText("chi-square %.2f, %d df%s, p = %.4f (%d simulated null runs)", fit.statistic,
                       fit.degrees, pooled.c_str(), fit.pValue, fit.simulations);
 }
@@ -33,7 +33,7 @@ std::string redHitRows(const CBacktestReport& report)
         "Red hits per ticket        0         1         2         3         4         5         6\n";
     const auto row = [&](const char* name, const auto& value) {
         out += formatText("%-20s", name);
-        for (int k = 0; k <= 6; ++k)
+        for (int k = 0; k <= lottery::redsPerDraw; ++k)
             out += formatText("%10s", value(k).c_str());
         out += '\n';
     };
@@ -52,7 +52,7 @@ std::string prizeRows(const CBacktestReport& report)
     std::string out = "Prizes won                1st       2nd       3rd       4th       5th       6th\n";
     const auto row = [&](const char* name, const auto& value) {
         out += formatText("%-20s", name);
-        for (int level = 0; level < backtest::prizeLevels; ++level)
+        for (int level = 0; level < lottery::prizeLevels; ++level)
             out += formatText("%10s", value(level).c_str());
         out += '\n';
     };
@@ -90,13 +90,13 @@ std::string diversityRows(const CBacktestReport& report)
 {
     const CDiversity& d = report.diversity;
     std::string out = "Predicted blues            ";
-    for (int b = 0; b < 16; ++b)
+    for (int b = 0; b < lottery::blueMax; ++b)
         out += formatText("%3d:%-4lld", b + 1, static_cast<long long>(d.blues[b])) +
-               (b == 7 ? "\n                           " : "");
+               (b == lottery::blueMax / 2 - 1 ? "\n                           " : "");
     out += "\nPredicted reds             ";
-    for (int r = 0; r < 33; ++r)
+    for (int r = 0; r < lottery::redMax; ++r)
         out += formatText("%3d:%-4lld", r + 1, static_cast<long long>(d.reds[r])) +
-               (r % 8 == 7 && r < 32 ? "\n                           " : "");
+               (r % 8 == 7 && r < lottery::redMax - 1 ? "\n                           " : "");
     out += formatText(
         "\n  distinct tickets %lld of %lld; draws whose five predictions were all the same: %lld\n",
         static_cast<long long>(d.distinctTickets), static_cast<long long>(report.tickets),

@@ -44,17 +44,17 @@ std::uint32_t CSeededRandom::Below(std::uint32_t bound)
 
 CRandomNumbers randomNumbers(CSeededRandom& random)
 {
-    std::array<std::int32_t, 33> pool{};
-    for (int i = 0; i < 33; ++i)
+    std::array<std::int32_t, lottery::redMax> pool{};
+    for (int i = 0; i < lottery::redMax; ++i)
         pool[i] = i + 1;
     CRandomNumbers out;
     // The first six places of a partial Fisher-Yates shuffle.
-    for (std::uint32_t i = 0; i < 6; ++i) {
-        const std::uint32_t j = i + random.Below(33 - i);
+    for (std::uint32_t i = 0; i < lottery::redsPerDraw; ++i) {
+        const std::uint32_t j = i + random.Below(lottery::redMax - i);
         std::swap(pool[i], pool[j]);
         out.reds[i] = pool[i];
     }
     std::sort(out.reds.begin(), out.reds.end());
-    out.blue = static_cast<std::int32_t>(random.Below(16)) + 1;
+    out.blue = static_cast<std::int32_t>(random.Below(lottery::blueMax)) + 1;
     return out;
 }

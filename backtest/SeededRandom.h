@@ -3,6 +3,8 @@
 // standard libraries, so a seed gives the same report everywhere.
 #pragma once
 
+#include "core/LotteryRules.h"
+
 #include <array>
 #include <cstdint>
 
@@ -26,7 +28,7 @@ private:
 
 // A uniform random ticket or draw: six distinct reds of 1-33 (ascending) and a blue of 1-16.
 struct CRandomNumbers {
-    std::array<std::int32_t, 6> reds{};
+    RedNumbers reds{};
     std::int32_t blue = 0;
 };
 CRandomNumbers randomNumbers(CSeededRandom& random);

@@ -48,12 +48,12 @@ CInterval blockInterval(const std::vector<double>& drawValues)
     return out;
 }
 
-CFitBins fitBins(const std::array<double, 7>& probabilities, std::int64_t tickets)
+CFitBins fitBins(const RedHitShares& probabilities, std::int64_t tickets)
 {
     CFitBins out;
     // Pool from the top: the last bin grows downwards until it expects enough tickets.
-    int from = 6;
-    double top = probabilities[6] * static_cast<double>(tickets);
+    int from = lottery::redsPerDraw;
+    double top = probabilities[from] * static_cast<double>(tickets);
     while (from > 0 && top < minimumExpected)
         top += probabilities[--from] * static_cast<double>(tickets);
     for (int k = 0; k < from; ++k)
@@ -69,12 +69,12 @@ CFitBins fitBins(const std::array<double, 7>& probabilities, std::int64_t ticket
     return out;
 }
 
-double chiSquare(const CFitBins& bins, const std::array<std::int64_t, 7>& counts)
+double chiSquare(const CFitBins& bins, const RedHitCounts& counts)
 {
     double statistic = 0;
     for (int bin = 0; bin < bins.bins; ++bin) {
         double observed = 0;
-        for (int k = bin; k <= (bin == bins.pooledFrom ? 6 : bin); ++k)
+        for (int k = bin; k <= (bin == bins.pooledFrom ? lottery::redsPerDraw : bin); ++k)
             observed += static_cast<double>(counts[k]);
         const double difference = observed - bins.expected[bin];
         statistic += difference * difference / bins.expected[bin];

@@ -31,9 +31,9 @@ double studentT975(int degrees);
 struct CFitBins {
     int pooledFrom = 0;
     int bins = 0;
-    std::array<double, 7> expected{}; // per bin
+    RedHitShares expected{}; // per bin
 };
-CFitBins fitBins(const std::array<double, 7>& probabilities, std::int64_t tickets);
+CFitBins fitBins(const RedHitShares& probabilities, std::int64_t tickets);
 
 // Pearson's statistic of `counts` (tickets with 0 to 6 hits) over the bins.
-double chiSquare(const CFitBins& bins, const std::array<std::int64_t, 7>& counts);
+double chiSquare(const CFitBins& bins, const RedHitCounts& counts);

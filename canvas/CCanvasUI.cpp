@@ -8,27 +8,17 @@
 #include "platform/dui/CRenderEngine.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/OffscreenPaint.h"
+#include "platform/win/PixelPaint.h"
 #include "platform/win/ScopedGdiObject.h"
 
 #include <string>
 
 namespace {
 
-RECT toRect(const CPixelRect& r)
-{
-    return RECT{r.left, r.top, r.right, r.bottom};
-}
-
 void fill(HDC dc, const CPixelRect& r, HBRUSH brush)
 {
     const RECT rect = toRect(r);
     FillRect(dc, &rect, brush);
-}
-
-void line(HDC dc, int x0, int y0, int x1, int y1)
-{
-    MoveToEx(dc, x0, y0, nullptr);
-    LineTo(dc, x1, y1);
 }
 
 void text(HDC dc, CPaintManagerUI* manager, const CPixelRect& r, const std::wstring& s, DWORD colour,
@@ -116,13 +106,13 @@ void CCanvasUI::PaintTrendGrid()
     const int cell = trendChart::cellSize;
     for (int i = 0; i <= trendChart::rows; ++i) {
         SelectObject(memDC, isStrongHorizontal(i) ? strong : fine);
-        line(memDC, chartRect.left, chartRect.top + cell * i, chartRect.right, chartRect.top + cell * i);
+        drawLine(memDC, chartRect.left, chartRect.top + cell * i, chartRect.right, chartRect.top + cell * i);
     }
     for (int j = 0; j <= trendChart::columns; ++j) {
         SelectObject(memDC, isStrongVertical(j) ? strong : fine);
         // The last line runs one pixel further to set the corner that the others leave out.
         const int bottom = chartRect.bottom + (j == trendChart::columns ? 1 : 0);
-        line(memDC, cell * j, chartRect.top, cell * j, bottom);
+        drawLine(memDC, cell * j, chartRect.top, cell * j, bottom);
     }
     SelectObject(memDC, previous);
 }
@@ -133,8 +123,8 @@ void CCanvasUI::PaintCrosshair()
         return;
     const CScopedPen pen(CreatePen(PS_SOLID, 1, canvasPalette::strongPen));
     HGDIOBJ previous = SelectObject(memDC, pen);
-    line(memDC, 0, mousePos.y, canvasLayout::chartRect.right, mousePos.y);
-    line(memDC, mousePos.x, 0, mousePos.x, canvasLayout::chartRect.bottom);
+    drawLine(memDC, 0, mousePos.y, canvasLayout::chartRect.right, mousePos.y);
+    drawLine(memDC, mousePos.x, 0, mousePos.x, canvasLayout::chartRect.bottom);
     SelectObject(memDC, previous);
     PaintCellTip();
 }

@@ -4,22 +4,10 @@
 #pragma once
 
 #include "core/LotteryRules.h"
+#include "platform/win/PixelRect.h"
 
 #include <array>
 #include <cstdint>
-
-struct CPixelRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-
-    // Inside means left <= x < right and top <= y < bottom, as GDI's PtInRect has it.
-    constexpr bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-    constexpr int Width() const { return right - left; }
-    constexpr int Height() const { return bottom - top; }
-    friend constexpr bool operator==(const CPixelRect&, const CPixelRect&) = default;
-};
 
 // A column of a table: its x range, right edge exclusive.
 struct CColumnSpan {

@@ -3,6 +3,7 @@
 #include "canvas/CanvasLayout.h"
 #include "canvas/TextFormat.h"
 #include "core/AppState.h"
+#include "core/TicketScore.h"
 
 #include <algorithm>
 
@@ -17,12 +18,8 @@ std::int32_t CountHits(const PredictionRecord& prediction, const std::vector<Dra
     if (draw == draws.end())
         return -1;
 
-    std::int32_t reds = 0;
-    for (int k = record::predictionFirstRed; k < record::predictionFirstRed + 6; ++k)
-        for (int j = record::drawFirstRed; j < record::drawFirstRed + 6; ++j)
-            reds += prediction[k] == (*draw)[j];
-    const std::int32_t blue = prediction[record::predictionBlue] == (*draw)[record::drawBlue];
-    return reds * 10 + blue;
+    const CTicketScore score = scoreTicket(predictionTicket(prediction), drawTicket(*draw));
+    return score.reds * 10 + (score.blue ? 1 : 0);
 }
 
 std::int32_t CountHits(const PredictionRecord& prediction)

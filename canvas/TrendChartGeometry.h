@@ -60,7 +60,10 @@ constexpr bool isStrongHorizontal(int i)
 }
 constexpr bool isStrongVertical(int j)
 {
-    return j == 0 || j == 11 || j == 22 || j == 33 || j == 41 || j == 49;
+    if (j < 0 || j > trendChart::columns)
+        return false;
+    return j <= trendChart::redNumbers ? j % lottery::redGroupSize == 0
+                                       : (j - trendChart::redNumbers) % lottery::blueGroupSize == 0;
 }
 
 // The crosshair and the tip follow the mouse only for 0 <= x <= 343 and 0 <= y <= 420.

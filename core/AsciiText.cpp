@@ -36,6 +36,13 @@ std::optional<std::int64_t> parseDecimal(std::string_view text, std::int64_t low
     return value;
 }
 
+std::optional<std::int64_t> parseDigits(std::string_view text, std::int64_t high, std::size_t maxDigits)
+{
+    if (text.empty() || text.front() == '-')
+        return std::nullopt;
+    return parseDecimal(text, 0, high, maxDigits);
+}
+
 std::optional<std::int32_t> parseInt32(std::string_view text)
 {
     const std::optional<std::int64_t> value = parseDecimal(text, std::numeric_limits<std::int32_t>::min(),

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -12,6 +13,12 @@
 // no blanks, nothing after), with a value in [low, high]. Nothing otherwise, overflow included.
 std::optional<std::int64_t> parseDecimal(std::string_view text, std::int64_t low, std::int64_t high,
                                          std::size_t maxDigits = 18);
+
+// Strict and unsigned: the whole of `text` is 1 to `maxDigits` decimal digits (no sign at all)
+// with a value up to `high`. Nothing otherwise, overflow included.
+std::optional<std::int64_t> parseDigits(std::string_view text,
+                                        std::int64_t high = std::numeric_limits<std::int64_t>::max(),
+                                        std::size_t maxDigits = 19);
 
 // A signed 32-bit decimal as "%d" writes it: an optional '-' and 1 to 10 digits in range.
 std::optional<std::int32_t> parseInt32(std::string_view text);

@@ -1,5 +1,6 @@
 #include "core/DrawCalendar.h"
 
+#include "core/IssueNumbers.h"
 #include "core/LotteryRules.h"
 
 #include <limits>
@@ -101,12 +102,12 @@ std::optional<std::int32_t> issueOfDrawAfter(std::int32_t previous, std::int64_t
     if (drawTime < 0 || drawTime > lastCheckedDrawTime())
         return std::nullopt;
     const std::int32_t day = beijingDayOf(drawTime);
-    const std::int32_t firstOfYear = feedIssue(day / 10000, 1);
+    const std::int32_t firstOfYear = shortIssue(day / 10000, 1);
     if (drawDaysBetween(firstDayIndexOfYear(day), dayIndex(day)) == 0)
         return firstOfYear; // no draw day before it in its year
     if (previous <= 0 || previous == std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
-    if (previous / 1000 % 100 != day / 10000 % 100)
+    if (shortIssueYear(previous) != day / 10000 % 100)
         return firstOfYear; // the newest draw known is of an earlier year
     return previous + 1;
 }

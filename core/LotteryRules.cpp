@@ -1,5 +1,7 @@
 #include "core/LotteryRules.h"
 
+#include "core/IssueNumbers.h"
+
 #include <algorithm>
 
 namespace {
@@ -72,7 +74,7 @@ bool isDrawWeekday(int weekday)
 
 std::int32_t feedIssue(int year, int n)
 {
-    return (year % 100) * 1000 + n;
+    return shortIssue(year, n);
 }
 
 const char* numbersProblem(const RedNumbers& reds, std::int32_t blue)

@@ -13,10 +13,13 @@ inline constexpr int blueMax = 16;    // the blue from 1 to 16
 inline constexpr int redsPerDraw = 6; // six distinct reds and one blue make a ticket
 inline constexpr int drawHour = 21;   // draws at 21:30 Beijing time
 inline constexpr int drawMinute = 30;
+inline constexpr int redGroupSize = 11; // the reds fall in three groups of eleven, the blues in two
+inline constexpr int blueGroupSize = 8;  // of eight (a trend chart's heavier lines)
 inline constexpr int historyWindow = 10;   // the user's newest predictions shown and checked
 inline constexpr int firstRealYear = 1900; // the years a day yyyymmdd may have
 inline constexpr int lastRealYear = 2999;
 inline constexpr std::int32_t lastRealDay = lastRealYear * 10000 + 1231;
+static_assert(redMax % redGroupSize == 0 && blueMax % blueGroupSize == 0, "groups fill their ranges");
 } // namespace lottery
 
 // The six reds of a ticket or a draw.

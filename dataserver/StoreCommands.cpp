@@ -2,10 +2,10 @@
 
 #include "backtest/ReportJson.h"
 #include "core/AsciiText.h"
-#include "dataserver/FeedDocument.h"
-#include "dataserver/Freshness.h"
-#include "dataserver/HistoryImport.h"
-#include "dataserver/SafeText.h"
+#include "dataserver/service/SafeText.h"
+#include "dataserver/store/Freshness.h"
+#include "dataserver/store/HistoryImport.h"
+#include "dataserver/store/StoredText.h"
 #include "history/HistoryFiles.h"
 
 #include <ctime>

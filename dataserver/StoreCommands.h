@@ -2,7 +2,7 @@
 // remove-notice, list-notices, status, publish-backtest.
 #pragma once
 
-#include "dataserver/DrawStore.h"
+#include "dataserver/store/DrawStore.h"
 
 #include <ostream>
 #include <string>

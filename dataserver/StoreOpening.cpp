@@ -1,9 +1,9 @@
 #include "dataserver/StoreOpening.h"
 
-#include "dataserver/DatabaseAddress.h"
-#include "dataserver/PostgresDrawStore.h"
-#include "dataserver/PostgresSyncGuard.h"
-#include "dataserver/SqliteDrawStore.h"
+#include "dataserver/store/DatabaseAddress.h"
+#include "dataserver/store/PostgresDrawStore.h"
+#include "dataserver/store/SqliteDrawStore.h"
+#include "dataserver/sync/PostgresSyncGuard.h"
 
 std::string shownDatabase(const CCommandLine& line)
 {

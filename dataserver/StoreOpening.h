@@ -3,8 +3,8 @@
 #pragma once
 
 #include "dataserver/CommandLine.h"
-#include "dataserver/DrawStore.h"
-#include "dataserver/SyncGuard.h"
+#include "dataserver/store/DrawStore.h"
+#include "dataserver/sync/SyncGuard.h"
 
 #include <memory>
 #include <string>

@@ -2,9 +2,9 @@
 // command line. A source given is stored for later syncs and for `serve --sync`.
 #pragma once
 
-#include "dataserver/DrawStore.h"
-#include "dataserver/ResultsSync.h"
-#include "dataserver/SyncGuard.h"
+#include "dataserver/store/DrawStore.h"
+#include "dataserver/sync/ResultsSync.h"
+#include "dataserver/sync/SyncGuard.h"
 
 #include <ostream>
 #include <string>

@@ -2,15 +2,15 @@
 // one operator command against the database.
 #include "core/CommandArguments.h"
 #include "dataserver/CommandLine.h"
-#include "dataserver/DataService.h"
-#include "dataserver/DatabaseAddress.h"
-#include "dataserver/Migration.h"
-#include "dataserver/SocketActivation.h"
-#include "dataserver/SqliteDrawStore.h"
 #include "dataserver/StoreCommands.h"
 #include "dataserver/StoreOpening.h"
 #include "dataserver/SyncCommand.h"
-#include "dataserver/SyncScheduler.h"
+#include "dataserver/service/DataService.h"
+#include "dataserver/service/SocketActivation.h"
+#include "dataserver/store/DatabaseAddress.h"
+#include "dataserver/store/Migration.h"
+#include "dataserver/store/SqliteDrawStore.h"
+#include "dataserver/sync/SyncScheduler.h"
 
 #include <algorithm>
 #include <csignal>

@@ -1,6 +1,6 @@
 #include "frames/LocalNotices.h"
 
-#include "server/PredictionOutbox.h"
+#include "predict/PredictionRequests.h"
 
 namespace {
 bool feedUnreadable = false;
@@ -16,7 +16,7 @@ std::vector<std::wstring> localNotices()
     std::vector<std::wstring> notices;
     if (feedUnreadable)
         notices.emplace_back(feedUnreadableNotice);
-    if (outboxHoldsUploads())
+    if (uploadsWait())
         notices.emplace_back(uploadsWaitingNotice);
     return notices;
 }

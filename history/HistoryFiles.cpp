@@ -1,9 +1,12 @@
 #include "history/HistoryFiles.h"
 
+#include "core/AsciiText.h"
+#include "core/IssueNumbers.h"
 #include "core/LotteryRules.h"
 #include "history/JsonReader.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace {
@@ -12,28 +15,21 @@ namespace {
 // to 15 million).
 constexpr std::int64_t implausibleJackpot = 20000000;
 
-bool allDigits(std::string_view text)
+// Up to `width` digits and nothing else, as a number.
+std::optional<std::int64_t> digitsOf(std::string_view text, std::size_t width)
 {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::int64_t digitsValue(std::string_view text)
-{
-    std::int64_t value = 0;
-    for (char c : text)
-        value = value * 10 + (c - '0');
-    return value;
+    return parseDigits(text, std::numeric_limits<std::int64_t>::max(), width);
 }
 
 // "2024078" gives the year and the issue within it; false when it is not seven digits.
 bool parseIssue(std::string_view text, int& year, int& n)
 {
-    if (text.size() != 7 || !allDigits(text))
+    const std::optional<std::int64_t> issue = text.size() == 7 ? digitsOf(text, 7) : std::nullopt;
+    if (!issue)
         return false;
-    year = static_cast<int>(digitsValue(text.substr(0, 4)));
-    n = static_cast<int>(digitsValue(text.substr(4)));
-    return year >= 1900 && n >= 1;
+    year = longIssueYear(static_cast<std::int32_t>(*issue));
+    n = issueCount(static_cast<std::int32_t>(*issue));
+    return year >= lottery::firstRealYear && n >= 1;
 }
 
 // "2024-07-09" as yyyymmdd, or 0.
@@ -41,11 +37,11 @@ std::int32_t parseDate(std::string_view text)
 {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-')
         return 0;
-    const std::string_view y = text.substr(0, 4), m = text.substr(5, 2), d = text.substr(8, 2);
-    if (!allDigits(y) || !allDigits(m) || !allDigits(d))
+    const auto y = digitsOf(text.substr(0, 4), 4), m = digitsOf(text.substr(5, 2), 2),
+               d = digitsOf(text.substr(8, 2), 2);
+    if (!y || !m || !d)
         return 0;
-    const auto day =
-        static_cast<std::int32_t>(digitsValue(y) * 10000 + digitsValue(m) * 100 + digitsValue(d));
+    const auto day = static_cast<std::int32_t>(*y * 10000 + *m * 100 + *d);
     return isRealDay(day) ? day : 0;
 }
 
@@ -55,17 +51,17 @@ bool parseNumberList(std::string_view text, std::int32_t* out, std::size_t count
     if (text.size() != count * 3 - 1)
         return false;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view number = text.substr(i * 3, 2);
-        if (!allDigits(number) || (i + 1 < count && text[i * 3 + 2] != ','))
+        const std::optional<std::int64_t> number = digitsOf(text.substr(i * 3, 2), 2);
+        if (!number || (i + 1 < count && text[i * 3 + 2] != ','))
             return false;
-        out[i] = static_cast<std::int32_t>(digitsValue(number));
+        out[i] = static_cast<std::int32_t>(*number);
     }
     return true;
 }
 
 } // namespace
 
-const char* readDrawFields(std::string_view issue, std::string_view date, std::array<std::int32_t, 6> reds,
+const char* readDrawFields(std::string_view issue, std::string_view date, RedNumbers reds,
                            std::int32_t blue, CStoredDraw& draw, std::vector<std::string>& warnings)
 {
     int year = 0, n = 0;
@@ -84,7 +80,7 @@ const char* readDrawFields(std::string_view issue, std::string_view date, std::a
     }
     if (!isDrawWeekday(weekdayOfDay(day)))
         warnings.push_back("date is not a Tuesday, Thursday or Sunday; taken as published");
-    const std::int32_t feed = feedIssue(year, n);
+    const std::int32_t feed = shortIssue(year, n);
     draw.numbers = {feed, reds[0], reds[1], reds[2], reds[3], reds[4], reds[5], blue};
     draw.winner = {feed, 0, 0, day};
     return nullptr;
@@ -93,9 +89,9 @@ const char* readDrawFields(std::string_view issue, std::string_view date, std::a
 const char* readDrawTexts(std::string_view issue, std::string_view date, std::string_view red,
                           std::string_view blue, CStoredDraw& draw, std::vector<std::string>& warnings)
 {
-    std::array<std::int32_t, 6> reds{};
+    RedNumbers reds{};
     std::int32_t blueNumber = 0;
-    if (!parseNumberList(red, reds.data(), 6))
+    if (!parseNumberList(red, reds.data(), reds.size()))
         return "red is not six two-digit numbers";
     if (!parseNumberList(blue, &blueNumber, 1))
         return "blue is not a two-digit number";
@@ -140,44 +136,48 @@ std::vector<std::string_view> splitFields(std::string_view line)
 // The prize fields of a text row: jackpot result, pool, the amounts of prizes 1 to 6, and the
 // warnings they call for.
 const char* checkPrizes(const std::vector<std::string_view>& f, CStoredDraw& draw, std::int64_t& pool,
-                        std::array<std::int64_t, 6>& prizes, std::vector<std::string>& warnings)
+                        DrawPrizeAmounts& prizes, std::vector<std::string>& warnings)
 {
     bool anyMoney = false;
+    std::array<std::int64_t, 29> money{};
     for (std::size_t i = 15; i < 29; ++i) {
-        if (!allDigits(f[i]) || f[i].size() > 18)
+        const std::optional<std::int64_t> value = digitsOf(f[i], 18);
+        if (!value)
             return "a money field is not a whole number";
-        anyMoney = anyMoney || digitsValue(f[i]) != 0;
+        money[i] = *value;
+        anyMoney = anyMoney || *value != 0;
     }
-    const std::int64_t winners = digitsValue(f[17]);
-    const std::int64_t bonus = digitsValue(f[18]);
+    const std::int64_t winners = money[17];
+    const std::int64_t bonus = money[18];
     if (winners > 0x7fffffff || bonus > 0x7fffffff)
         return "jackpot winners or amount too large";
-    pool = digitsValue(f[16]);
+    pool = money[16];
     if (!anyMoney) {
         warnings.push_back("no prize data (all money fields are 0); jackpot stored as unknown");
         return nullptr;
     }
     for (std::size_t level = 0; level < prizes.size(); ++level)
-        prizes[level] = digitsValue(f[18 + 2 * level]);
+        prizes[level] = money[18 + 2 * level];
     return readJackpot(winners, bonus, draw, warnings);
 }
 
 const char* checkTextRow(const std::vector<std::string_view>& f, CStoredDraw& draw, std::int64_t& pool,
-                         std::array<std::int64_t, 6>& prizes, std::vector<std::string>& warnings)
+                         DrawPrizeAmounts& prizes, std::vector<std::string>& warnings)
 {
     if (f.size() != 29)
         return "expected 29 fields";
-    std::array<std::int32_t, 6> reds{}, ordered{};
-    for (std::size_t i = 0; i < 6; ++i) {
-        if (f[2 + i].size() > 2 || f[9 + i].size() > 2 || !allDigits(f[2 + i]) || !allDigits(f[9 + i]))
+    RedNumbers reds{}, ordered{};
+    for (std::size_t i = 0; i < reds.size(); ++i) {
+        const auto red = digitsOf(f[2 + i], 2), inOrder = digitsOf(f[9 + i], 2);
+        if (!red || !inOrder)
             return "a red number is not a number";
-        reds[i] = static_cast<std::int32_t>(digitsValue(f[2 + i]));
-        ordered[i] = static_cast<std::int32_t>(digitsValue(f[9 + i]));
+        reds[i] = static_cast<std::int32_t>(*red);
+        ordered[i] = static_cast<std::int32_t>(*inOrder);
     }
-    if (f[8].size() > 2 || !allDigits(f[8]))
+    const std::optional<std::int64_t> blue = digitsOf(f[8], 2);
+    if (!blue)
         return "the blue number is not a number";
-    if (const char* problem =
-            readDrawFields(f[0], f[1], reds, static_cast<std::int32_t>(digitsValue(f[8])), draw, warnings))
+    if (const char* problem = readDrawFields(f[0], f[1], reds, static_cast<std::int32_t>(*blue), draw, warnings))
         return problem;
     std::sort(reds.begin(), reds.end());
     std::sort(ordered.begin(), ordered.end());
@@ -188,7 +188,7 @@ const char* checkTextRow(const std::vector<std::string_view>& f, CStoredDraw& dr
 
 // Takes a checked row unless its issue came earlier in the file.
 void takeRow(CHistoryFile& file, std::map<std::int32_t, int>& seen, int line, const CStoredDraw& draw,
-             const std::vector<std::string>& warnings, const std::array<std::int64_t, 6>& prizes = {})
+             const std::vector<std::string>& warnings, const DrawPrizeAmounts& prizes = {})
 {
     const auto [it, fresh] = seen.emplace(draw.numbers[record::drawIssue], line);
     if (!fresh) {
@@ -238,7 +238,7 @@ CHistoryFile readTextHistory(std::string_view text)
             continue; // blank lines carry nothing
         CStoredDraw draw;
         std::int64_t pool = 0;
-        std::array<std::int64_t, 6> prizes{};
+        DrawPrizeAmounts prizes{};
         std::vector<std::string> warnings;
         if (const char* problem = checkTextRow(fields, draw, pool, prizes, warnings)) {
             file.rejected.push_back({line, problem});

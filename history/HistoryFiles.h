@@ -7,6 +7,8 @@
 // warning.
 #pragma once
 
+#include "core/LotteryRules.h"
+#include "core/PrizeTable.h"
 #include "history/StoredDraw.h"
 
 #include <optional>
@@ -17,7 +19,7 @@
 struct CHistoryRow {
     int line = 0;
     CStoredDraw draw;                        // issue as yy*1000+n, reds ascending
-    std::array<std::int64_t, 6> prizeYuan{}; // published amounts of prizes 1 to 6; 0 where none
+    DrawPrizeAmounts prizeYuan{}; // published amounts of prizes 1 to 6; 0 where none
 };
 
 struct CImportIssue {
@@ -36,7 +38,7 @@ struct CHistoryFile {
 
 // Checks one draw given as issue yyyynnn, date yyyy-mm-dd, six reds and a blue, and fills `draw`
 // (reds sorted, jackpot unknown); null when fine, else why it is refused. Doubts go to `warnings`.
-const char* readDrawFields(std::string_view issue, std::string_view date, std::array<std::int32_t, 6> reds,
+const char* readDrawFields(std::string_view issue, std::string_view date, RedNumbers reds,
                            std::int32_t blue, CStoredDraw& draw, std::vector<std::string>& warnings);
 
 // The same for the texts a JSON draw gives: red "01,04,16,22,26,31", blue "04".

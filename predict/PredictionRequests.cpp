@@ -2,6 +2,7 @@
 
 #include "predict/PredictionWorker.h"
 #include "server/PredictionOutbox.h"
+#include "server/UploadDelivery.h"
 
 #include <atomic>
 #include <cstdio>
@@ -49,6 +50,11 @@ void startOutboxDelivery()
         }
         liveWorkers.fetch_sub(1); // the thread's last act, as for a worker
     });
+}
+
+bool uploadsWait()
+{
+    return outboxHoldsUploads();
 }
 
 int liveWorkerCount()

@@ -11,6 +11,9 @@ void startPredictionRequest();
 // request's (so shutdown waits for it the same way). Returns at once.
 void startOutboxDelivery();
 
+// Whether uploads the server has not taken yet wait in the outbox (looked up on each call).
+bool uploadsWait();
+
 // Requests (and outbox deliveries) started here whose thread has not yet finished.
 int liveWorkerCount();
 

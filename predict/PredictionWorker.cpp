@@ -3,7 +3,7 @@
 #include "core/AppState.h"
 #include "predict/NumberSelection.h"
 #include "predict/PredictionRecords.h"
-#include "server/PredictionUpload.h"
+#include "server/UploadDelivery.h"
 
 #include <atomic>
 #include <exception>

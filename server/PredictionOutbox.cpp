@@ -1,7 +1,5 @@
 #include "server/PredictionOutbox.h"
 
-#include "server/PredictionUpload.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +10,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -23,7 +20,6 @@ constexpr const char* suffix = ".form";
 // A body is a short form; anything much larger in the folder is not one of ours.
 constexpr std::uintmax_t maxBodyBytes = 4096;
 
-std::mutex deliveryMutex;
 std::atomic<unsigned> fileSerial{0};
 
 // Makes the folder (and its parents) with mode 0700 where they do not exist yet.
@@ -119,18 +115,8 @@ bool outboxHoldsUploads()
     return !outboxUploads().empty();
 }
 
-int deliverOutbox()
+void removeFromOutbox(const COutboxUpload& upload)
 {
-    std::unique_lock<std::mutex> delivering(deliveryMutex, std::try_to_lock);
-    if (!delivering.owns_lock())
-        return 0;
-    int taken = 0;
-    for (const COutboxUpload& upload : outboxUploads()) {
-        if (!postUploadBody(upload.body))
-            break; // the server is not taking uploads now: keep the rest for later
-        std::error_code ignored;
-        fs::remove(upload.file, ignored);
-        ++taken;
-    }
-    return taken;
+    std::error_code ignored;
+    fs::remove(upload.file, ignored);
 }

@@ -25,7 +25,5 @@ std::vector<COutboxUpload> outboxUploads();
 // Whether any upload is waiting.
 bool outboxHoldsUploads();
 
-// Sends each kept upload once; those the server takes (a 2xx answer) are deleted, the others
-// stay for the next time. Only one delivery runs at a time in the process: a second call while
-// one runs returns at once. Returns how many were taken.
-int deliverOutbox();
+// Deletes one kept upload (the server has taken it); one already gone is no error.
+void removeFromOutbox(const COutboxUpload& upload);

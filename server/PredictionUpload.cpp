@@ -2,7 +2,6 @@
 
 #include "core/AppState.h"
 #include "server/HttpExchange.h"
-#include "server/PredictionOutbox.h"
 #include "server/ServerAddress.h"
 
 #include <cstdio>
@@ -46,15 +45,4 @@ bool postUploadBody(const std::string& body)
         return false;
     const long status = exchange.StatusCode();
     return status >= 200 && status < 300;
-}
-
-bool uploadPredictions(const std::vector<PredictionRecord>& requestList, std::int32_t day)
-{
-    const std::string body = predictionUploadBody(requestList, day);
-    if (postUploadBody(body)) {
-        deliverOutbox(); // the server takes uploads again: send what it missed before
-        return true;
-    }
-    keepInOutbox(body);
-    return false;
 }

@@ -15,7 +15,3 @@ std::string predictionUploadBody(const std::vector<PredictionRecord>& requestLis
 // POSTs one form body to dataServerBaseUrl + "/Post/post_exports2"; true when the server took it
 // (a 2xx answer). No answer, an error status or a refused connection give false.
 bool postUploadBody(const std::string& body);
-
-// Posts the request's body. Taken: the uploads waiting in the outbox are sent after it, and true.
-// Not taken: the body is kept in the outbox for a later try, and false.
-bool uploadPredictions(const std::vector<PredictionRecord>& requestList, std::int32_t day);

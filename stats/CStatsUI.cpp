@@ -4,6 +4,7 @@
 #include "platform/dui/CRenderEngine.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/OffscreenPaint.h"
+#include "platform/win/PixelPaint.h"
 #include "platform/win/ScopedGdiObject.h"
 #include "stats/StatsLayout.h"
 #include "stats/StatsText.h"
@@ -14,17 +15,6 @@
 namespace {
 
 using namespace statsLayout;
-
-RECT toRect(const CStatsRect& r)
-{
-    return RECT{r.left, r.top, r.right, r.bottom};
-}
-
-void line(HDC dc, int x0, int y0, int x1, int y1)
-{
-    MoveToEx(dc, x0, y0, nullptr);
-    LineTo(dc, x1, y1);
-}
 
 template <typename Numbers>
 int largestOf(const Numbers& numbers, int CNumberFigures::*field)
@@ -92,7 +82,7 @@ void CStatsUI::EndBuffer()
     endOffscreenPaint(targetDC, controlRect, memDC, memBitmap);
 }
 
-void CStatsUI::Text(const CStatsRect& r, const std::wstring& s, DWORD colour, int font, UINT format)
+void CStatsUI::Text(const CPixelRect& r, const std::wstring& s, DWORD colour, int font, UINT format)
 {
     if (!s.empty())
         CRenderEngine::DrawTextW(memDC, GetManager(), toRect(r), s.c_str(), colour, font, format);
@@ -113,12 +103,12 @@ void CStatsUI::PaintScale(const CChartFrame& chart, int top)
     for (int v = 0; v <= top; v += step) {
         const int row = valueRow(chart, v, top);
         SelectObject(memDC, v == 0 ? axis : grid);
-        line(memDC, chart.plot.left - 4, row, chart.plot.right, row);
+        drawLine(memDC, chart.plot.left - 4, row, chart.plot.right, row);
         Text({0, row - 8, scaleRight, row + 8}, std::to_wstring(v), statsPalette::scaleText, smallFont,
              statsFormat::right);
     }
     SelectObject(memDC, axis);
-    line(memDC, chart.plot.left, chart.plot.top, chart.plot.left, chart.plot.bottom + 1);
+    drawLine(memDC, chart.plot.left, chart.plot.top, chart.plot.left, chart.plot.bottom + 1);
     SelectObject(memDC, previous);
 }
 
@@ -142,7 +132,7 @@ void CStatsUI::PaintFrequencyChart()
     PaintScale(chart, top);
     auto bars = [&](const auto& numbers, bool red) {
         for (const CNumberFigures& f : numbers) {
-            const CStatsRect slot = slotOf(chart, red, f.number);
+            const CPixelRect slot = slotOf(chart, red, f.number);
             const RECT bar{slot.left + barInset, valueRow(chart, f.count, top), slot.right - barInset,
                            chart.plot.bottom};
             CScopedBrush brush(CreateSolidBrush(barColour(f, red)));
@@ -161,8 +151,8 @@ void CStatsUI::PaintFrequencyChart()
     HGDIOBJ previous = SelectObject(memDC, pen);
     const int redRow = valueRow(chart, figures.red.mean, top);
     const int blueRow = valueRow(chart, figures.blue.mean, top);
-    line(memDC, slotOf(chart, true, 1).left, redRow, slotOf(chart, true, lottery::redMax).right, redRow);
-    line(memDC, slotOf(chart, false, 1).left, blueRow, slotOf(chart, false, lottery::blueMax).right, blueRow);
+    drawLine(memDC, slotOf(chart, true, 1).left, redRow, slotOf(chart, true, lottery::redMax).right, redRow);
+    drawLine(memDC, slotOf(chart, false, 1).left, blueRow, slotOf(chart, false, lottery::blueMax).right, blueRow);
     SelectObject(memDC, previous);
     PaintNumberLabels(chart);
 }
@@ -180,12 +170,12 @@ void CStatsUI::PaintAbsenceChart()
     HGDIOBJ previous = SelectObject(memDC, pen);
     auto bars = [&](const auto& numbers, bool red) {
         for (const CNumberFigures& f : numbers) {
-            const CStatsRect slot = slotOf(chart, red, f.number);
+            const CPixelRect slot = slotOf(chart, red, f.number);
             const RECT bar{slot.left + barInset, valueRow(chart, f.absence, top), slot.right - barInset,
                            chart.plot.bottom};
             FillRect(memDC, &bar, red ? redBrush : blueBrush);
             const int longest = valueRow(chart, f.longestAbsence, top);
-            line(memDC, slot.left + 1, longest, slot.right - 1, longest);
+            drawLine(memDC, slot.left + 1, longest, slot.right - 1, longest);
         }
     };
     bars(figures.reds, true);
@@ -216,7 +206,7 @@ void CStatsUI::PaintTip()
     const int height = controlRect.bottom - controlRect.top;
     const int left = std::max(0, std::min(x + 12, width - tipWidth));
     const int topEdge = std::max(0, std::min(y + 16, height - tipHeight));
-    const CStatsRect box{left, topEdge, left + tipWidth, topEdge + tipHeight};
+    const CPixelRect box{left, topEdge, left + tipWidth, topEdge + tipHeight};
     const RECT rect = toRect(box);
     CScopedBrush white(CreateSolidBrush(statsPalette::tipBrush));
     FillRect(memDC, &rect, white);

@@ -38,7 +38,7 @@ private:
 
     void PaintScale(const struct CChartFrame& chart, int top);
     void PaintNumberLabels(const struct CChartFrame& chart);
-    void Text(const struct CStatsRect& r, const std::wstring& s, DWORD colour, int font, UINT format);
+    void Text(const struct CPixelRect& r, const std::wstring& s, DWORD colour, int font, UINT format);
 
     int drawWindow = numberStats::defaultWindow;
     POINT mousePoint{-1000, -1000};

@@ -4,25 +4,16 @@
 #pragma once
 
 #include "core/LotteryRules.h"
+#include "platform/win/PixelRect.h"
 
 #include <cstdint>
 #include <optional>
 
-struct CStatsRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-
-    constexpr bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-    friend constexpr bool operator==(const CStatsRect&, const CStatsRect&) = default;
-};
-
 // One chart: its plot area (bars stand on the bottom edge, drawn as the axis line), the strip
 // that marks hot and cold numbers under it, and the number labels under that.
 struct CChartFrame {
-    CStatsRect title;
-    CStatsRect plot;
+    CPixelRect title;
+    CPixelRect plot;
     int markTop = 0; // marks fill markTop to labelTop, the width of a bar
     int labelTop = 0;
     int labelBottom = 0;
@@ -42,10 +33,10 @@ inline constexpr int scaleRight = 36; // scale numbers end here; ticks run on to
 inline constexpr CChartFrame frequencyChart{{40, 0, 704, 18}, {40, 24, 704, 184}, 186, 189, 203};
 inline constexpr CChartFrame absenceChart{{40, 208, 704, 226}, {40, 232, 704, 350}, 352, 355, 369};
 
-inline constexpr CStatsRect hotLine{8, 376, 712, 394};
-inline constexpr CStatsRect coldLine{8, 396, 712, 414};
-inline constexpr CStatsRect chanceLine{8, 418, 712, 438};
-inline constexpr CStatsRect noDataRect{0, 180, pictureWidth, 220};
+inline constexpr CPixelRect hotLine{8, 376, 712, 394};
+inline constexpr CPixelRect coldLine{8, 396, 712, 414};
+inline constexpr CPixelRect chanceLine{8, 418, 712, 438};
+inline constexpr CPixelRect noDataRect{0, 180, pictureWidth, 220};
 
 inline constexpr int tipWidth = 300;
 inline constexpr int tipHeight = 20;
@@ -56,15 +47,15 @@ inline constexpr int textFont = 0;  // titles and lines
 
 // The column of red number v (1..33) or blue number v (1..16), from the chart's top to the
 // bottom of its labels.
-constexpr CStatsRect slotOf(const CChartFrame& chart, bool red, int v)
+constexpr CPixelRect slotOf(const CChartFrame& chart, bool red, int v)
 {
     const int left = (red ? firstRedLeft : firstBlueLeft) + (v - 1) * slotWidth;
     return {left, chart.plot.top, left + slotWidth, chart.labelBottom};
 }
 
-constexpr CStatsRect labelOf(const CChartFrame& chart, bool red, int v)
+constexpr CPixelRect labelOf(const CChartFrame& chart, bool red, int v)
 {
-    const CStatsRect slot = slotOf(chart, red, v);
+    const CPixelRect slot = slotOf(chart, red, v);
     return {slot.left, chart.labelTop, slot.right, chart.labelBottom};
 }
 

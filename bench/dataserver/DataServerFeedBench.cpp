@@ -7,10 +7,10 @@
 //
 // Run: <build>/bin/quorvel_dataserver_bench [seconds per measurement, default 10]
 #include "core/LotteryRules.h"
-#include "dataserver/DataService.h"
-#include "dataserver/FeedDocument.h"
-#include "dataserver/SampleHistory.h"
-#include "dataserver/SqliteDrawStore.h"
+#include "dataserver/service/DataService.h"
+#include "dataserver/service/FeedDocument.h"
+#include "dataserver/store/SampleHistory.h"
+#include "dataserver/store/SqliteDrawStore.h"
 #include "tests/support/SlowClients.h"
 
 #include <httplib.h>

@@ -2,11 +2,11 @@
 // children without a fixed width; heights fill the inset rectangle unless fixed.
 #pragma once
 
-#include "platform/dui/CContainerUI.h"
+#include "platform/dui/CBoxLayoutUI.h"
 
-class CHorizontalLayoutUI : public CContainerUI {
+class CHorizontalLayoutUI : public CBoxLayoutUI {
 public:
+    CHorizontalLayoutUI() : CBoxLayoutUI(Axis::horizontal) {}
     LPCTSTR GetClass() const override;          // "HorizontalLayoutUI"
     LPVOID GetInterface(LPCTSTR name) override; // also "HorizontalLayout"
-    void SetPos(RECT rc) override;
 };

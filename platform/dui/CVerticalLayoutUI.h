@@ -2,11 +2,11 @@
 // children without a fixed height; widths fill the inset rectangle unless fixed.
 #pragma once
 
-#include "platform/dui/CContainerUI.h"
+#include "platform/dui/CBoxLayoutUI.h"
 
-class CVerticalLayoutUI : public CContainerUI {
+class CVerticalLayoutUI : public CBoxLayoutUI {
 public:
+    CVerticalLayoutUI() : CBoxLayoutUI(Axis::vertical) {}
     LPCTSTR GetClass() const override;          // "VerticalLayoutUI"
     LPVOID GetInterface(LPCTSTR name) override; // also "VerticalLayout"
-    void SetPos(RECT rc) override;
 };

@@ -50,8 +50,7 @@ std::string historyArguments()
 
 TEST(BacktestTool, SameSeedSameJsonOnOneAndEightThreads)
 {
-    if (!haveHistory())
-        GTEST_SKIP() << "no shared draw history";
+    ASSERT_TRUE(haveHistory()) << "no draw history in " << QUORVEL_SHARED_DATA_DIR;
     const CTempFolder folder;
     const std::string range = " --from 2024070 --to 2024073 " + historyArguments();
     ASSERT_EQ(runTool(tool, "--seed 7 --threads 1 --json " + folder.File("one.json") + range, folder), 0)
@@ -71,8 +70,7 @@ TEST(BacktestTool, SameSeedSameJsonOnOneAndEightThreads)
 
 TEST(BacktestTool, AShortRealRunIsChartedPublishedAndServed)
 {
-    if (!haveHistory())
-        GTEST_SKIP() << "no shared draw history";
+    ASSERT_TRUE(haveHistory()) << "no draw history in " << QUORVEL_SHARED_DATA_DIR;
     const CTempFolder folder;
     const std::string json = folder.File("report.json"), svg = folder.File("report.svg");
     ASSERT_EQ(runTool(tool,
@@ -140,8 +138,7 @@ TEST(BacktestTool, PublishRefusesAMalformedReportAndStoresNothing)
 
 TEST(BacktestTool, CtrlCStopsPromptlyAndWritesNoReport)
 {
-    if (!haveHistory())
-        GTEST_SKIP() << "no shared draw history";
+    ASSERT_TRUE(haveHistory()) << "no draw history in " << QUORVEL_SHARED_DATA_DIR;
     const CTempFolder folder;
     const std::string json = folder.File("report.json");
     // A run of 1 500 passes on two threads takes minutes; the interrupt comes after 3 s.

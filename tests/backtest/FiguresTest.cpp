@@ -1,8 +1,7 @@
-// The prize table, the exact baseline against values worked out by hand, the statistics, and
-// the figures of a walk whose tickets are known.
+// The exact baseline against values worked out by hand, the statistics, and the figures of a
+// walk whose tickets are known.
 #include "BacktestFixtures.h"
 #include "backtest/ExactBaseline.h"
-#include "backtest/PrizeTable.h"
 #include "backtest/Statistics.h"
 
 #include <gtest/gtest.h>
@@ -10,43 +9,6 @@
 #include <cmath>
 
 namespace {
-
-struct CPrizeCase {
-    int reds;
-    bool blue;
-    int level;
-    std::optional<std::int64_t> fixedYuan;     // a draw without published amounts
-    std::optional<std::int64_t> publishedYuan; // the draw below
-};
-
-// A draw that published every amount, with promotions on the 3rd and 6th prizes.
-const DrawPrizeAmounts published = {7500000, 180000, 3500, 200, 10, 8};
-
-const CPrizeCase prizeCases[] = {
-    {6, true, 1, std::nullopt, 7500000},
-    {6, false, 2, std::nullopt, 180000},
-    {5, true, 3, 3000, 3500},
-    {5, false, 4, 200, 200},
-    {4, true, 4, 200, 200},
-    {4, false, 5, 10, 10},
-    {3, true, 5, 10, 10},
-    {3, false, 0, std::nullopt, std::nullopt},
-    {2, true, 6, 5, 8},
-    {1, true, 6, 5, 8},
-    {0, true, 6, 5, 8},
-    {2, false, 0, std::nullopt, std::nullopt},
-    {0, false, 0, std::nullopt, std::nullopt},
-};
-
-TEST(PrizeTable, LevelAndAmountOfEveryHit)
-{
-    for (const CPrizeCase& c : prizeCases) {
-        SCOPED_TRACE(std::to_string(c.reds) + (c.blue ? "+1" : "+0"));
-        EXPECT_EQ(prizeLevel(c.reds, c.blue), c.level);
-        EXPECT_EQ(prizeYuan(c.level, DrawPrizeAmounts{}), c.fixedYuan);
-        EXPECT_EQ(prizeYuan(c.level, published), c.publishedYuan);
-    }
-}
 
 // C(33, 6) = 1107568 tickets; C(6, k) C(27, 6 - k) of them hit k reds.
 constexpr double ways[7] = {296010, 484380, 263250, 58500, 5265, 162, 1};

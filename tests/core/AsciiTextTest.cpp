@@ -46,6 +46,30 @@ TEST(AsciiText, StrictDecimalsTakeTheWholeTextOrNothing)
         EXPECT_EQ(parseDecimal(c.text, c.low, c.high, c.maxDigits), c.value) << '"' << c.text << '"';
 }
 
+TEST(AsciiText, DigitsTakeNoSignAtAll)
+{
+    struct Case {
+        const char* text;
+        std::int64_t high;
+        std::size_t maxDigits;
+        std::optional<std::int64_t> value;
+    };
+    const Case cases[] = {
+        {"07", i64max, 2, 7},
+        {"2024078", 9999999, 7, 2024078},
+        {"123", i64max, 2, std::nullopt},      // longer than the field
+        {"-0", i64max, 19, std::nullopt},      // a sign, even before zero
+        {"-5", i64max, 19, std::nullopt},
+        {"+5", i64max, 19, std::nullopt},
+        {"", i64max, 19, std::nullopt},
+        {"1025", 1024, 19, std::nullopt},      // above the bound
+        {"9223372036854775807", i64max, 19, i64max},
+        {"9223372036854775808", i64max, 19, std::nullopt}, // overflow
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseDigits(c.text, c.high, c.maxDigits), c.value) << '"' << c.text << '"';
+}
+
 TEST(AsciiText, Int32IsWhatPercentDWrites)
 {
     EXPECT_EQ(parseInt32("2147483647"), 2147483647);

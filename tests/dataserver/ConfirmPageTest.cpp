@@ -1,7 +1,7 @@
 // The betting site's order page of a local run, in a real browser and against hostile input.
 #include "TestDataServer.h"
 
-#include "dataserver/Pages.h"
+#include "dataserver/service/Pages.h"
 #include "tests/support/HeadlessChromium.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Which database a --database value names, and that a password never shows.
 #include "TestDataServer.h"
 
-#include "dataserver/DatabaseAddress.h"
+#include "dataserver/store/DatabaseAddress.h"
 #include "tests/support/CommandOutput.h"
 
 #include <gtest/gtest.h>

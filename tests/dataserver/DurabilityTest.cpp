@@ -3,7 +3,7 @@
 // page is refused at start-up instead of being served.
 #include "RawHttp.h"
 
-#include "dataserver/SqliteDrawStore.h"
+#include "dataserver/store/SqliteDrawStore.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/support/TempFolder.h"

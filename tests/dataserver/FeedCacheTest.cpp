@@ -2,7 +2,7 @@
 // served from memory in between.
 #include "TestDataServer.h"
 
-#include "dataserver/FeedCache.h"
+#include "dataserver/service/FeedCache.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // uid, and the draws an upload may be for.
 #include "TestDataServer.h"
 
-#include "dataserver/UploadWindow.h"
+#include "dataserver/service/UploadWindow.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

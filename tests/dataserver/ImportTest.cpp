@@ -1,8 +1,8 @@
 // Importing the published draw history files.
 #include "TestDataServer.h"
 
-#include "dataserver/HistoryImport.h"
 #include "dataserver/StoreCommands.h"
+#include "dataserver/store/HistoryImport.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +53,9 @@ protected:
     void SetUp() override
     {
         CBothStores::SetUp();
-        if (!exists(textFile) || !exists(jsonFile))
-            GTEST_SKIP() << "the shared draw history files are not here";
+        if (!IsSkipped()) {
+            ASSERT_TRUE(exists(textFile) && exists(jsonFile)) << "no draw history in " << sharedData;
+        }
     }
     CTestDataServer server{GetParam(), nullptr};
 };

@@ -1,4 +1,4 @@
-#include "dataserver/LogWriter.h"
+#include "dataserver/service/LogWriter.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,11 @@
 #include "TestDataServer.h"
 
 #include "core/AppState.h"
-#include "dataserver/UploadForm.h"
+#include "dataserver/store/UploadForm.h"
 #include "server/PredictionOutbox.h"
 #include "server/PredictionUpload.h"
 #include "server/ServerAddress.h"
+#include "server/UploadDelivery.h"
 #include "tests/support/FreshAppState.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/PrivateStateHome.h"

@@ -2,8 +2,8 @@
 #include "TestDataServer.h"
 
 #include "core/LotteryRules.h"
-#include "dataserver/HistoryImport.h"
-#include "dataserver/SampleHistory.h"
+#include "dataserver/store/HistoryImport.h"
+#include "dataserver/store/SampleHistory.h"
 #include "tests/support/LocalTimeZone.h"
 
 #include <gtest/gtest.h>

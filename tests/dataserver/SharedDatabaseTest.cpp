@@ -2,11 +2,11 @@
 // copy of a SQLite database into PostgreSQL.
 #include "TestDataServer.h"
 
-#include "dataserver/FeedDocument.h"
-#include "dataserver/HistoryImport.h"
-#include "dataserver/Migration.h"
-#include "dataserver/PostgresSyncGuard.h"
-#include "dataserver/SampleHistory.h"
+#include "dataserver/service/FeedDocument.h"
+#include "dataserver/store/HistoryImport.h"
+#include "dataserver/store/Migration.h"
+#include "dataserver/store/SampleHistory.h"
+#include "dataserver/sync/PostgresSyncGuard.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/support/LocalTimeZone.h"
 
@@ -442,8 +442,10 @@ protected:
     void SetUp() override
     {
         CBothStores::SetUp();
-        if (!IsSkipped() && !std::ifstream(sharedData + "/ssq-history-2003-2024-with-prizes.txt").good())
-            GTEST_SKIP() << "the shared draw history files are not here";
+        if (!IsSkipped()) {
+            ASSERT_TRUE(std::ifstream(sharedData + "/ssq-history-2003-2024-with-prizes.txt").good())
+                << "no draw history in " << sharedData;
+        }
     }
     int Run(CDrawStore& target, const std::string& file, std::string& output)
     {

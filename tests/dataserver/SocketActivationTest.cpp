@@ -1,6 +1,6 @@
 // Socket activation: the address of a handed-over socket, a process that was not activated,
 // and the real server started on demand by systemd-socket-activate on the first connection.
-#include "dataserver/SocketActivation.h"
+#include "dataserver/service/SocketActivation.h"
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FreePort.h"

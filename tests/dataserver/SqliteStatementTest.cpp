@@ -1,4 +1,4 @@
-#include "dataserver/SqliteStatement.h"
+#include "dataserver/store/SqliteStatement.h"
 
 #include <gtest/gtest.h>
 

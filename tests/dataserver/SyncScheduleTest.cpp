@@ -3,9 +3,9 @@
 #include "TestDataServer.h"
 
 #include "core/DrawCalendar.h"
-#include "dataserver/Pages.h"
 #include "dataserver/StoreCommands.h"
-#include "dataserver/SyncScheduler.h"
+#include "dataserver/service/Pages.h"
+#include "dataserver/sync/SyncScheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "TestDataServer.h"
 
 #include "core/LotteryRules.h"
-#include "dataserver/ResultsNotice.h"
 #include "dataserver/SyncCommand.h"
+#include "dataserver/sync/ResultsNotice.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -186,8 +186,7 @@ TEST(ResultsSync, TheFirstSyncFillsOneFeedAndEndsTheSampleHistory)
 TEST(ResultsSync, ABackfillOfTheRealHistoryRefusesOnlyItsOffScheduleDates)
 {
     std::ifstream in(QUORVEL_SHARED_DATA_DIR "/ssq-history-2003-2026.json");
-    if (!in)
-        GTEST_SKIP() << "the shared draw history files are not here";
+    ASSERT_TRUE(in) << "no draw history in " << QUORVEL_SHARED_DATA_DIR;
     const nlohmann::json history = nlohmann::json::parse(in);
     std::vector<std::string> draws;
     for (const nlohmann::json& d : history.at("draws"))

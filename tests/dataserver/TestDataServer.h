@@ -3,9 +3,9 @@
 // both stores derive from CBothStores and run once with each.
 #pragma once
 
-#include "dataserver/DataService.h"
-#include "dataserver/PostgresDrawStore.h"
-#include "dataserver/SqliteDrawStore.h"
+#include "dataserver/service/DataService.h"
+#include "dataserver/store/PostgresDrawStore.h"
+#include "dataserver/store/SqliteDrawStore.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LocalPostgres.h"
 #include "tests/support/TempFolder.h"

@@ -2,9 +2,10 @@
 #include "TestDataServer.h"
 
 #include "core/AppState.h"
-#include "dataserver/UploadForm.h"
+#include "dataserver/store/UploadForm.h"
 #include "server/PredictionUpload.h"
 #include "server/ServerAddress.h"
+#include "server/UploadDelivery.h"
 #include "tests/support/FreshAppState.h"
 #include "tests/support/PrivateStateHome.h"
 

@@ -277,8 +277,7 @@ TEST_F(StatsWindow, TheMainWindowsClockRunsWhileItIsOpen)
 TEST_F(StatsWindow, WritesAPictureWithTheRealHistory)
 {
     AppState.draws = readRealDrawHistory(QUORVEL_SHARED_DATA_DIR);
-    if (AppState.draws.size() < 100)
-        GTEST_SKIP() << "no real draw history in " << QUORVEL_SHARED_DATA_DIR;
+    ASSERT_GE(AppState.draws.size(), 100u) << "no draw history in " << QUORVEL_SHARED_DATA_DIR;
     OpenMain();
     ClickStats([&](CStatsFrameWnd& window, CPaintManagerUI& manager) {
         EXPECT_EQ(manager.FindControl(L"usedlbl")->GetText().Str(), L"按最近 50 期统计");

@@ -1,7 +1,7 @@
 // libFuzzer target for the data server's upload form parser: any bytes, no crash, and every
 // accepted form holds only what the store may take.
 #include "core/LotteryRules.h"
-#include "dataserver/UploadForm.h"
+#include "dataserver/store/UploadForm.h"
 
 #include <cstdint>
 #include <cstdlib>

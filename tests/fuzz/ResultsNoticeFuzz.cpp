@@ -1,7 +1,7 @@
 // libFuzzer target for the data server's reader of a results source's answer: any bytes, no
 // crash, and every draw it takes is one the store may hold.
 #include "core/LotteryRules.h"
-#include "dataserver/ResultsNotice.h"
+#include "dataserver/sync/ResultsNotice.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -173,8 +173,7 @@ void expectPassAsReference(const std::vector<DrawRecord>& draws)
 TEST(ScoreNextDraw, RealHistoryPassMatchesTheLibraryCallsWrittenOut)
 {
     std::vector<DrawRecord> draws = readRealDrawHistory(QUORVEL_SHARED_DATA_DIR);
-    if (draws.size() < predictor::drawsPerPass)
-        GTEST_SKIP() << "no real draw history";
+    ASSERT_GE(draws.size(), predictor::drawsPerPass) << "no draw history in " << QUORVEL_SHARED_DATA_DIR;
     draws.resize(predictor::drawsPerPass);
     expectPassAsReference(draws);
 }

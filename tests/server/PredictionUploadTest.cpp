@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Settings.h"
 #include "server/ServerAddress.h"
+#include "server/UploadDelivery.h"
 #include "tests/server/TestHttpServer.h"
 #include "tests/support/FreshAppState.h"
 #include "tests/support/PrivateStateHome.h"

@@ -82,7 +82,7 @@ protected:
                 n += !(Pixel(x, y) == background);
         return n;
     }
-    static RECT Rect(const CStatsRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+    static RECT Rect(const CPixelRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
     CFreshAppState freshState;
     CPaintManagerUI manager;
@@ -179,7 +179,7 @@ TEST_F(StatsPaint, NumbersScaleAndLinesAreWritten)
     // The scale's numbers 0 to 3 right of x 36, centred on their rows.
     for (int row : {184, 131, 77, 24})
         EXPECT_GT(NotBackground({20, row - 7, 36, row + 7}), 5) << "scale at " << row;
-    for (const CStatsRect& r : {hotLine, coldLine, chanceLine, frequencyChart.title, absenceChart.title})
+    for (const CPixelRect& r : {hotLine, coldLine, chanceLine, frequencyChart.title, absenceChart.title})
         EXPECT_GT(NotBackground(Rect(r)), 50);
     EXPECT_EQ(NotBackground({712, 0, 720, 440}), 0) << "nothing beyond the charts' right edge";
 }

@@ -1,0 +1,94 @@
+// The data server's HTTP side: the feed, the prediction upload, the betting site's order page,
+// the donation page and a status page, served by CHttpEngine. One line per request goes to the
+// log (standard error unless told).
+//
+// Uploads are rate-limited per uid and per client address (429 with Retry-After beyond the
+// limit); loopback clients are exempt from the per-address limit unless told otherwise. An
+// upload's draw must be one of the few draws around the newest stored one.
+#pragma once
+
+#include "dataserver/service/FeedCache.h"
+#include "dataserver/service/HttpEngine.h"
+#include "dataserver/service/RateLimiter.h"
+#include "dataserver/store/DrawStore.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+struct CDataServiceOptions {
+    CHttpEngineOptions http;
+    int uploadsPerUidPerMinute = 10;     // 0: no limit
+    int uploadsPerAddressPerMinute = 60; // 0: no limit
+    bool limitLoopbackUploads = false;   // apply the per-address limit to loopback clients too
+    // How often the feed's shared part asks the database whether another process or instance
+    // changed it; a change is served by every instance within about this time.
+    std::int64_t feedCheckMs = CFeedCache::defaultCheckMs;
+};
+
+class CDataService {
+public:
+    using Clock = std::function<std::int64_t()>; // seconds since 1970
+
+    // `publicBaseUrl` is how clients reach this server ("http://127.0.0.1:8614"); the sample
+    // notice links to its status page.
+    CDataService(CDrawStore& store, Clock clock, std::string publicBaseUrl, CDataServiceOptions options = {});
+    ~CDataService();
+    CDataService(const CDataService&) = delete;
+    CDataService& operator=(const CDataService&) = delete;
+
+    // A store without draws gets the sample history; false when the store cannot be read.
+    bool PrepareStore();
+
+    // Binds the listening socket; the port bound (the one chosen when `port` is 0), or -1.
+    int Bind(const std::string& host, int port);
+    // Serves on a socket that already listens (socket activation); its port, or -1.
+    int Adopt(int listeningSocket);
+    // Serves until Stop; false when it could not serve. Returns at once after a Stop.
+    bool Run();
+    // Ends Run, from any thread, also one that calls it before Run has begun; returns once
+    // Run has returned.
+    void Stop();
+
+    // Adds the sample draws whose draw time has passed, while the store holds sample data.
+    void ExtendSample();
+
+    // Whether request lines go to the log (on by default), and where the log goes.
+    void SetLogging(bool on);
+    void SetLogSink(CHttpEngine::LogSink sink);
+
+    int OpenConnections() const { return engine.OpenConnections(); }
+
+    // Replaces the per-uid or per-address upload limiter (one shared by several servers).
+    void SetUidLimiter(std::unique_ptr<CRateLimiter> limiter);
+    void SetAddressLimiter(std::unique_ptr<CRateLimiter> limiter);
+
+private:
+    void Route(const CHttpRequest& request, CHttpResponse& response);
+    void Feed(const std::string& uidText, CHttpResponse& response);
+    void Upload(const CHttpRequest& request, CHttpResponse& response);
+    bool Limited(CRateLimiter* limiter, const std::string& key, CHttpResponse& response);
+    void Status(CHttpResponse& response);
+    void Backtest(CHttpResponse& response);
+
+    CDrawStore& store;
+    Clock clock;
+    std::string publicBaseUrl;
+    CDataServiceOptions options;
+    CFeedCache feedCache;
+    CHttpEngine engine;
+    std::unique_ptr<CRateLimiter> uidLimiter, addressLimiter;
+    std::mutex sinkMutex;
+    CHttpEngine::LogSink sink;
+    bool logging = true;
+    std::mutex runMutex;
+    std::condition_variable runWake;
+    bool stopRequested = false;
+    int runState = 0; // 0 before Run, 1 inside it, 2 after it
+    std::mutex sampleMutex;
+    std::atomic<std::int64_t> nextSampleDue{0}; // no sample work before this time
+};

@@ -1,0 +1,72 @@
+#include "dataserver/service/internal/EngineLog.h"
+
+#include "dataserver/service/SafeText.h"
+
+#include <ctime>
+
+namespace {
+
+constexpr auto logInterval = std::chrono::seconds(5); // at most one summary line per kind
+
+std::string timeStamp()
+{
+    const std::time_t wall = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&wall, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    return stamp;
+}
+
+} // namespace
+
+std::string loggedTarget(std::string_view target)
+{
+    const std::size_t question = target.find('?');
+    std::string out = escapeForLog(target.substr(0, question));
+    if (question == std::string_view::npos)
+        return out;
+    std::string_view query = target.substr(question + 1);
+    char separator = '?';
+    while (!query.empty()) {
+        const std::size_t amp = query.find('&');
+        const std::string_view field = query.substr(0, amp);
+        out += separator;
+        separator = '&';
+        out += escapeForLog(field.substr(0, field.find('=')));
+        if (field.find('=') != std::string_view::npos)
+            out += "=...";
+        query.remove_prefix(amp == std::string_view::npos ? query.size() : amp + 1);
+    }
+    return out;
+}
+
+void CEngineLog::SetSink(Sink newSink)
+{
+    std::lock_guard<std::mutex> lock(sinkMutex);
+    sink = std::move(newSink);
+}
+
+void CEngineLog::Log(const std::string& line)
+{
+    const std::string stamped = timeStamp() + " " + line;
+    std::lock_guard<std::mutex> lock(sinkMutex);
+    if (sink)
+        sink(stamped);
+}
+
+void CEngineLog::Throttled(CKind& kind, const std::string& what)
+{
+    std::string line;
+    {
+        std::lock_guard<std::mutex> lock(throttleMutex);
+        ++kind.since;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - kind.last < logInterval)
+            return;
+        line = what + " (" + std::to_string(kind.since) + " since the last such line)";
+        kind.since = 0;
+        kind.last = now;
+    }
+    Log(line);
+}

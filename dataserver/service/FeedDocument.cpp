@@ -1,0 +1,183 @@
+#include "dataserver/service/FeedDocument.h"
+
+#include "dataserver/store/StoredText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+constexpr const char* replacement = "\xEF\xBF\xBD";
+
+std::int32_t clamp32(std::int64_t value)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+// <name>value</name>; `pad` writes a one-digit value with a leading 0, as the balls are.
+void element(std::string& out, std::string_view name, std::int64_t value, bool pad = false)
+{
+    char text[16];
+    const std::int32_t number = clamp32(value);
+    char* end = std::to_chars(text, text + sizeof text, number).ptr;
+    out += '<';
+    out += name;
+    out += '>';
+    if (pad && number >= 0 && number < 10)
+        out += '0';
+    out.append(text, end);
+    out += "</";
+    out += name;
+    out += '>';
+}
+
+void textElement(std::string& out, const char* name, std::string_view text)
+{
+    out += '<';
+    out += name;
+    out += '>';
+    out += xmlEscape(text);
+    out += "</";
+    out += name;
+    out += '>';
+}
+
+void balls(std::string& out, const std::int32_t* numbers)
+{
+    static constexpr const char* names[] = {"redball1", "redball2", "redball3", "redball4",
+                                            "redball5", "redball6", "blueball"};
+    for (int i = 0; i < 7; ++i)
+        element(out, names[i], numbers[i], true);
+}
+
+void winners(std::string& out, const std::vector<CStoredDraw>& draws)
+{
+    for (const CStoredDraw& draw : draws) {
+        out += "<winner>";
+        element(out, "draw", draw.winner[0]);
+        element(out, "winners", draw.winner[record::winnerCount]);
+        element(out, "bonus", draw.winner[record::winnerBonus]);
+        element(out, "openday", draw.winner[record::winnerOpenDay]);
+        out += "</winner>\n";
+    }
+}
+
+void drawData(std::string& out, const std::vector<CStoredDraw>& draws)
+{
+    for (const CStoredDraw& draw : draws) {
+        out += "<data>";
+        element(out, "draw", draw.numbers[record::drawIssue]);
+        balls(out, &draw.numbers[record::drawFirstRed]);
+        out += "</data>\n";
+    }
+}
+
+void exports(std::string& out, const std::vector<PredictionRecord>& predictions)
+{
+    for (const PredictionRecord& prediction : predictions) {
+        out += "<export>";
+        element(out, "predict_day", prediction[record::predictionDay]);
+        element(out, "draw", prediction[record::predictionDraw]);
+        balls(out, &prediction[record::predictionFirstRed]);
+        out += "</export>\n";
+    }
+}
+
+void posters(std::string& out, const std::vector<CNotice>& notices)
+{
+    for (const CNotice& notice : notices) {
+        out += "<poster>";
+        element(out, "build", notice.build);
+        textElement(out, "msg", notice.msg);
+        textElement(out, "url", notice.url);
+        out += "</poster>\n";
+    }
+}
+
+} // namespace
+
+std::string xmlEscape(std::string_view text)
+{
+    const std::string valid = repairUtf8(text);
+    std::string out;
+    out.reserve(valid.size() + 16);
+    for (std::size_t i = 0; i < valid.size(); ++i) {
+        const char c = valid[i];
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break; // a raw one would be folded into the line end
+        case '\t':
+        case '\n':
+            out += c;
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20)
+                out += replacement; // XML 1.0 has no way to carry it
+            else if (c == '\xEF' && valid.compare(i, 3, "\xEF\xBF\xBE") == 0) {
+                out += replacement; // U+FFFE is not an XML character either
+                i += 2;
+            } else if (c == '\xEF' && valid.compare(i, 3, "\xEF\xBF\xBF") == 0) {
+                out += replacement;
+                i += 2;
+            } else
+                out += c;
+        }
+    }
+    return out;
+}
+
+CSharedFeed renderSharedFeed(const CFeedSnapshot& feed, const std::vector<CNotice>& extraNotices)
+{
+    CSharedFeed shared;
+    shared.lottery.reserve(64 + feed.draws.size() * 330);
+    textElement(shared.lottery, "pool", std::to_string(feed.prizePool)); // in full: real pools pass 32 bits
+    shared.lottery += '\n';
+    winners(shared.lottery, feed.draws);
+    drawData(shared.lottery, feed.draws);
+    posters(shared.advert, extraNotices);
+    posters(shared.advert, feed.notices);
+    shared.sample = feed.sample;
+    return shared;
+}
+
+std::string assembleFeed(const CSharedFeed& shared, std::int64_t serverTime,
+                         const std::vector<PredictionRecord>& predictions)
+{
+    std::string out;
+    out.reserve(160 + shared.lottery.size() + shared.advert.size() + predictions.size() * 250);
+    out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<xml>\n<servinfo><servtime>";
+    char time[24];
+    out.append(time, std::to_chars(time, time + sizeof time, static_cast<long long>(serverTime)).ptr);
+    out += "</servtime></servinfo>\n<lottodata>\n";
+    out += shared.lottery;
+    exports(out, predictions);
+    out += "</lottodata>\n<advert>\n";
+    out += shared.advert;
+    out += "</advert>\n</xml>\n";
+    return out;
+}
+
+std::string writeFeedDocument(const CFeedSnapshot& feed, std::int64_t serverTime,
+                              const std::vector<CNotice>& extraNotices)
+{
+    return assembleFeed(renderSharedFeed(feed, extraNotices), serverTime, feed.predictions);
+}

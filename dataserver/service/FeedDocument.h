@@ -1,0 +1,33 @@
+// The feed document the program reads at start-up: the server's clock, the prize pool, the
+// draws newest first with their jackpot results in the same order, the predictions of one
+// installation oldest first, and the notices.
+#pragma once
+
+#include "dataserver/store/DrawStore.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The whole document as UTF-8. Texts are escaped for XML; characters XML cannot carry
+// (control characters, broken UTF-8) become U+FFFD. Numbers beyond 32 bits are clamped,
+// since the program reads 32-bit values.
+std::string writeFeedDocument(const CFeedSnapshot& feed, std::int64_t serverTime,
+                              const std::vector<CNotice>& extraNotices = {});
+
+// The feed in two parts: what every uid gets (pool, draws, notices), rendered once and reused,
+// and the predictions of one uid, put in between when the document is assembled. Together they
+// give exactly writeFeedDocument's document.
+struct CSharedFeed {
+    std::string lottery; // the pool, the jackpot results and the draws
+    std::string advert;  // the notices
+    bool sample = false;
+};
+CSharedFeed renderSharedFeed(const CFeedSnapshot& feed, const std::vector<CNotice>& extraNotices = {});
+std::string assembleFeed(const CSharedFeed& shared, std::int64_t serverTime,
+                         const std::vector<PredictionRecord>& predictions);
+
+// Text content or attribute value, escaped: & < > " ' and a carriage return as a reference.
+std::string xmlEscape(std::string_view text);
+

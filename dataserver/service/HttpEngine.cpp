@@ -1,0 +1,465 @@
+// The engine in four parts: this file holds CImpl (the library's callbacks: admitting a
+// connection, reading a request, answering and logging it) and the listening socket;
+// RequestFraming.cpp what a request's framing may be, ConnectionWatchdog.cpp the deadline of
+// each request, EngineLog.cpp the stamped and the throttled log lines.
+#include "dataserver/service/HttpEngine.h"
+
+#include "dataserver/service/ConnectionBudget.h"
+#include "dataserver/service/LogWriter.h"
+#include "dataserver/service/SafeText.h"
+#include "dataserver/service/internal/ConnectionWatchdog.h"
+#include "dataserver/service/internal/EngineLog.h"
+#include "dataserver/service/internal/RequestFraming.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <microhttpd.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr std::size_t unreadBodyBytes = 1 << 20; // longer bodies are refused without reading
+// Each connection's memory for the request and response heads: half the library's default, since
+// the library zeroes all of it after every request; a request head of up to about 14 KiB fits.
+constexpr std::size_t connectionMemory = 16 * 1024;
+
+std::string addressText(const sockaddr* address)
+{
+    char text[INET6_ADDRSTRLEN] = "?";
+    if (address && address->sa_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
+    else if (address && address->sa_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof text);
+    return text;
+}
+
+bool isLoopback(const sockaddr* address)
+{
+    if (address && address->sa_family == AF_INET)
+        return (ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr) >> 24) == 127;
+    if (address && address->sa_family == AF_INET6) {
+        const in6_addr& a = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+        if (IN6_IS_ADDR_LOOPBACK(&a))
+            return true;
+        return IN6_IS_ADDR_V4MAPPED(&a) && a.s6_addr[12] == 127;
+    }
+    return false;
+}
+
+int boundPort(int socket)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return -1;
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+    return -1;
+}
+
+} // namespace
+
+class CHttpEngine::CImpl {
+public:
+    CImpl(CHttpEngineOptions options, Handler handler)
+        : options(options), handler(std::move(handler)),
+          budget(options.maxConnections, options.connectionsPerAddress, options.limitLoopback),
+          log([writer = std::make_shared<CLogWriter>(STDERR_FILENO)](const std::string& line) {
+              writer->Write(line);
+          })
+    {
+    }
+
+    CHttpEngineOptions options;
+    Handler handler;
+    CConnectionBudget budget;
+    int listenSocket = -1;
+    MHD_Daemon* daemon = nullptr;
+
+    CEngineLog log;
+    CEngineLog::CKind shedKind, addressRefusedKind, cutKind;
+    CConnectionWatchdog watchdog;
+
+    void Log(const std::string& line) { log.Log(line); }
+
+    void LogRequest(const CConnection& c, const std::string& method, int status)
+    {
+        const double ms = std::chrono::duration<double, std::milli>(SteadyClock::now() - c.start).count();
+        char time[32];
+        std::snprintf(time, sizeof time, " %.1fms", ms);
+        Log(escapeForLog(method) + " " + loggedTarget(c.target) + " " + std::to_string(status) + time);
+    }
+
+    // A request that got no answer of ours: the library refused it, or it was cut or abandoned.
+    void LogUnanswered(const CConnection& c, const char* why)
+    {
+        Log("- " + (c.requestSeen ? loggedTarget(c.target) : std::string("-")) + " - " + why + " (from " +
+            c.peer + ")");
+    }
+
+    static const char* UnansweredReason(const CConnection& c, MHD_RequestTerminationCode code)
+    {
+        if (c.cut)
+            return "cut at its deadline: not whole in time";
+        if (code == MHD_REQUEST_TERMINATED_TIMEOUT_REACHED)
+            return "closed: idle too long";
+        if (code == MHD_REQUEST_TERMINATED_WITH_ERROR)
+            return "refused by the HTTP layer: malformed or too large";
+        return "cut short by the client";
+    }
+
+    static CConnection* ConnectionOf(MHD_Connection* connection)
+    {
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+        return info ? static_cast<CConnection*>(info->socket_context) : nullptr;
+    }
+
+    void Answer(MHD_Connection* connection, CConnection& c, const std::string& method,
+                CHttpResponse& response)
+    {
+        // The library keeps the body until the last byte is sent; it takes it over, uncopied.
+        auto* body = new std::string(std::move(response.body));
+        MHD_Response* out = MHD_create_response_from_buffer_with_free_callback_cls(
+            body->size(), body->data(), [](void* cls) { delete static_cast<std::string*>(cls); }, body);
+        if (!out) {
+            delete body;
+            return;
+        }
+        MHD_add_response_header(out, MHD_HTTP_HEADER_CONTENT_TYPE, response.contentType.c_str());
+        for (const auto& [name, value] : response.headers)
+            MHD_add_response_header(out, name.c_str(), value.c_str());
+        if (response.close)
+            MHD_add_response_header(out, MHD_HTTP_HEADER_CONNECTION, "close");
+        MHD_queue_response(connection, static_cast<unsigned>(response.status), out);
+        MHD_destroy_response(out);
+        c.answered = true;
+        LogRequest(c, method, response.status);
+    }
+
+    void Refuse(MHD_Connection* connection, CConnection& c, const std::string& method, int status,
+                const std::string& reason)
+    {
+        CHttpResponse response;
+        response.Set(status, reason + "\n");
+        response.close = true;
+        Answer(connection, c, method, response);
+    }
+
+    CHttpRequest Request(MHD_Connection* connection, const CConnection& c, const char* url,
+                         const char* method) const
+    {
+        CHttpRequest request;
+        request.method = method;
+        request.path = url;
+        request.target = c.target;
+        request.peer = c.peer;
+        request.loopback = c.loopback;
+        request.body = c.body;
+        const auto collect = [](void* cls, MHD_ValueKind, const char* key, const char* value) {
+            static_cast<std::vector<std::pair<std::string, std::string>>*>(cls)->emplace_back(
+                key ? key : "", value ? value : "");
+            return MHD_YES;
+        };
+        MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collect, &request.query);
+        MHD_get_connection_values(connection, MHD_HEADER_KIND, collect, &request.headers);
+        return request;
+    }
+
+    void Handle(MHD_Connection* connection, CConnection& c, const char* url, const char* method)
+    {
+        CHttpResponse response;
+        if (c.bodyTooLong) {
+            response.Set(400, "bad request: the body is too long\n");
+            response.close = true;
+        } else {
+            try {
+                handler(Request(connection, c, url, method), response);
+            } catch (...) {
+                response = CHttpResponse{};
+                response.Set(500, "internal error\n");
+            }
+        }
+        Answer(connection, c, method, response);
+    }
+
+    MHD_Result Access(MHD_Connection* connection, const char* url, const char* method, const char* data,
+                      std::size_t* size, void** requestContext)
+    {
+        CConnection* c = ConnectionOf(connection);
+        if (!c)
+            return MHD_NO;
+        if (*requestContext == nullptr) { // the headers are in; the body (if any) is to come
+            *requestContext = c;
+            if (!c->requestSeen) {
+                c->requestSeen = true;
+                c->target = url;
+                c->start = SteadyClock::now();
+            }
+            if (!isToken(method)) {
+                Refuse(connection, *c, method, 400, "bad request: not a method");
+                return MHD_YES;
+            }
+            if (const char* problem = framingProblem(connection)) {
+                Refuse(connection, *c, method, 400, std::string("bad request: ") + problem);
+                return MHD_YES;
+            }
+            const char* length =
+                MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+            if (length && std::strtoull(length, nullptr, 10) > unreadBodyBytes) {
+                Refuse(connection, *c, method, 400, "bad request: the body is too long");
+                return MHD_YES;
+            }
+            return MHD_YES;
+        }
+        if (c->answered) {
+            *size = 0; // refused already: the rest is dropped
+            return MHD_YES;
+        }
+        if (*size > 0) {
+            if (c->body.size() + *size > options.maxBodyBytes)
+                c->bodyTooLong = true;
+            else
+                c->body.append(data, *size);
+            *size = 0;
+            return MHD_YES;
+        }
+        Handle(connection, *c, url, method);
+        return MHD_YES;
+    }
+
+    void Completed(MHD_Connection* connection, void** requestContext, MHD_RequestTerminationCode code)
+    {
+        *requestContext = nullptr;
+        CConnection* c = ConnectionOf(connection);
+        if (!c)
+            return;
+        if (c->requestSeen && !c->answered) {
+            LogUnanswered(*c, UnansweredReason(*c, code));
+            c->cutLogged = c->cut;
+        }
+        c->requestSeen = c->answered = c->bodyTooLong = false;
+        c->target.clear();
+        c->body.clear();
+        c->deadline = steadyMilliseconds() + options.requestSeconds * 1000LL;
+    }
+
+    void UriSeen(MHD_Connection* connection, const char* uri)
+    {
+        CConnection* c = ConnectionOf(connection);
+        if (!c)
+            return;
+        c->requestSeen = true;
+        c->answered = false;
+        c->target = uri ? uri : "";
+        c->start = SteadyClock::now();
+    }
+
+    void ConnectionStarted(MHD_Connection* connection, void** socketContext)
+    {
+        auto* c = new CConnection();
+        if (const MHD_ConnectionInfo* info =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD))
+            c->fd = info->connect_fd;
+        if (const MHD_ConnectionInfo* info =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS)) {
+            c->peer = addressText(info->client_addr);
+            c->loopback = isLoopback(info->client_addr);
+        }
+        c->deadline = steadyMilliseconds() + options.requestSeconds * 1000LL;
+        *socketContext = c;
+        budget.Opened(c->peer);
+        watchdog.Add(c);
+    }
+
+    void ConnectionClosed(void** socketContext)
+    {
+        auto* c = static_cast<CConnection*>(*socketContext);
+        if (!c)
+            return;
+        *socketContext = nullptr;
+        if ((c->cut && !c->cutLogged) || (c->requestSeen && !c->answered))
+            LogUnanswered(*c, UnansweredReason(*c, MHD_REQUEST_TERMINATED_WITH_ERROR));
+        // The socket closes after this returns, so the watchdog never shuts down a reused one.
+        watchdog.Remove(c);
+        budget.Closed(c->peer);
+        delete c;
+    }
+
+    bool Admit(const sockaddr* address)
+    {
+        const std::string peer = addressText(address);
+        switch (budget.Check(peer, isLoopback(address))) {
+        case CConnectionBudget::Verdict::admit:
+            return true;
+        case CConnectionBudget::Verdict::full:
+            log.Throttled(shedKind, "shedding load: " + std::to_string(budget.Open()) +
+                                        " connections open, the limit is " + std::to_string(budget.Total()) +
+                                        "; new connections are refused");
+            return false;
+        case CConnectionBudget::Verdict::addressFull:
+            log.Throttled(addressRefusedKind,
+                          "refusing connections from " + peer + ": " + std::to_string(budget.OpenFrom(peer)) +
+                              " open, the limit per address is " + std::to_string(budget.PerAddress()));
+            return false;
+        }
+        return false;
+    }
+
+    // One summary line for the requests the watchdog cut.
+    void RequestCut()
+    {
+        log.Throttled(cutKind, "closing connections whose request was not whole within " +
+                                   std::to_string(options.requestSeconds) + " s");
+    }
+};
+
+namespace {
+
+MHD_Result onAccess(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
+                    const char* data, std::size_t* size, void** requestContext)
+{
+    return static_cast<CHttpEngine::CImpl*>(cls)->Access(connection, url, method, data, size, requestContext);
+}
+
+MHD_Result onAccept(void* cls, const sockaddr* address, socklen_t)
+{
+    return static_cast<CHttpEngine::CImpl*>(cls)->Admit(address) ? MHD_YES : MHD_NO;
+}
+
+void onCompleted(void* cls, MHD_Connection* connection, void** requestContext,
+                 MHD_RequestTerminationCode code)
+{
+    static_cast<CHttpEngine::CImpl*>(cls)->Completed(connection, requestContext, code);
+}
+
+void* onUri(void* cls, const char* uri, MHD_Connection* connection)
+{
+    static_cast<CHttpEngine::CImpl*>(cls)->UriSeen(connection, uri);
+    return nullptr;
+}
+
+void onConnection(void* cls, MHD_Connection* connection, void** socketContext,
+                  MHD_ConnectionNotificationCode code)
+{
+    auto* impl = static_cast<CHttpEngine::CImpl*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED)
+        impl->ConnectionStarted(connection, socketContext);
+    else
+        impl->ConnectionClosed(socketContext);
+}
+
+} // namespace
+
+CHttpEngine::CHttpEngine(CHttpEngineOptions options, Handler handler)
+    : impl(std::make_unique<CImpl>(options, std::move(handler)))
+{
+}
+
+CHttpEngine::~CHttpEngine()
+{
+    Stop();
+    if (impl->listenSocket >= 0)
+        ::close(impl->listenSocket);
+}
+
+int CHttpEngine::Listen(const std::string& host, int port)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.empty() ? nullptr : host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
+        return -1;
+    int socket = -1;
+    for (addrinfo* a = found; a && socket < 0; a = a->ai_next) {
+        socket = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (socket < 0)
+            continue;
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        if (::bind(socket, a->ai_addr, a->ai_addrlen) != 0 || ::listen(socket, SOMAXCONN) != 0) {
+            ::close(socket);
+            socket = -1;
+        }
+    }
+    freeaddrinfo(found);
+    if (socket < 0)
+        return -1;
+    const int bound = Adopt(socket);
+    if (bound < 0)
+        ::close(socket);
+    return bound;
+}
+
+int CHttpEngine::Adopt(int listeningSocket)
+{
+    int listening = 0;
+    socklen_t length = sizeof listening;
+    if (getsockopt(listeningSocket, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || !listening)
+        return -1;
+    const int port = boundPort(listeningSocket);
+    if (port < 0)
+        return -1;
+    fcntl(listeningSocket, F_SETFL, fcntl(listeningSocket, F_GETFL) | O_NONBLOCK);
+    if (impl->listenSocket >= 0 && impl->listenSocket != listeningSocket)
+        ::close(impl->listenSocket);
+    impl->listenSocket = listeningSocket;
+    return port;
+}
+
+bool CHttpEngine::Start()
+{
+    if (impl->daemon)
+        return true;
+    if (impl->listenSocket < 0)
+        return false;
+    const CHttpEngineOptions& o = impl->options;
+    // The library's own limit stays above ours: it splits it among its threads, ours is exact.
+    const unsigned libraryLimit =
+        o.maxConnections > 0 ? static_cast<unsigned>(o.maxConnections) * 2 + 64 : 1u << 20;
+    impl->daemon = MHD_start_daemon(
+        MHD_USE_EPOLL_INTERNAL_THREAD, 0, onAccept, impl.get(), onAccess, impl.get(),
+        MHD_OPTION_LISTEN_SOCKET, impl->listenSocket, MHD_OPTION_THREAD_POOL_SIZE,
+        static_cast<unsigned>(o.threads > 0 ? o.threads : 1), MHD_OPTION_CONNECTION_LIMIT, libraryLimit,
+        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(o.idleSeconds > 0 ? o.idleSeconds : 1),
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, connectionMemory, MHD_OPTION_NOTIFY_COMPLETED, onCompleted,
+        impl.get(), MHD_OPTION_NOTIFY_CONNECTION, onConnection, impl.get(), MHD_OPTION_URI_LOG_CALLBACK,
+        onUri, impl.get(), MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_END);
+    if (!impl->daemon)
+        return false;
+    impl->watchdog.Start([impl = impl.get()] { impl->RequestCut(); });
+    return true;
+}
+
+void CHttpEngine::Stop()
+{
+    if (!impl->daemon)
+        return;
+    impl->watchdog.Stop();
+    MHD_stop_daemon(impl->daemon); // closes the listening socket too
+    impl->daemon = nullptr;
+    impl->listenSocket = -1;
+}
+
+void CHttpEngine::SetLogSink(LogSink sink)
+{
+    impl->log.SetSink(std::move(sink));
+}
+
+int CHttpEngine::OpenConnections() const
+{
+    return impl->budget.Open();
+}

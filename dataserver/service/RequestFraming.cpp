@@ -1,0 +1,55 @@
+#include "dataserver/service/internal/RequestFraming.h"
+
+#include <microhttpd.h>
+#include <strings.h>
+
+namespace {
+
+bool sameName(const char* a, const char* b)
+{
+    return a && strcasecmp(a, b) == 0;
+}
+
+} // namespace
+
+// Any doubt is refused.
+const char* framingProblem(MHD_Connection* connection)
+{
+    struct CCount {
+        int contentLength = 0;
+        int transferEncoding = 0;
+        bool chunkedOnly = true;
+    } count;
+    MHD_get_connection_values(
+        connection, MHD_HEADER_KIND,
+        [](void* cls, MHD_ValueKind, const char* key, const char* value) {
+            auto* c = static_cast<CCount*>(cls);
+            if (sameName(key, MHD_HTTP_HEADER_CONTENT_LENGTH))
+                ++c->contentLength;
+            if (sameName(key, MHD_HTTP_HEADER_TRANSFER_ENCODING)) {
+                ++c->transferEncoding;
+                c->chunkedOnly = c->chunkedOnly && sameName(value, "chunked");
+            }
+            return MHD_YES;
+        },
+        &count);
+    if (count.contentLength > 1)
+        return "two Content-Length headers";
+    if (count.transferEncoding > 0 && count.contentLength > 0)
+        return "Transfer-Encoding with Content-Length";
+    if (count.transferEncoding > 1 || !count.chunkedOnly)
+        return "a Transfer-Encoding other than chunked";
+    return nullptr;
+}
+
+bool isToken(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (char c : text) {
+        const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (!alnum && std::string_view("!#$%&'*+-.^_`|~").find(c) == std::string_view::npos)
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,16 @@
+// Which draws an upload may be for, judged from the store rather than the calendar: a program
+// whose feed is behind still sends the draw after the newest one it was given.
+#pragma once
+
+#include "dataserver/store/DrawStore.h"
+
+#include <cstdint>
+#include <vector>
+
+inline constexpr int uploadDrawWindow = 3;
+
+// True for one of the `window` newest stored draws (`newest` lists them newest first), or one
+// of the `window` draws after the newest (in December also the first `window` of the next
+// year). With no draws stored, any positive issue number is taken.
+bool isDrawNearNewest(std::int32_t draw, const std::vector<CStoredDraw>& newest,
+                      int window = uploadDrawWindow);

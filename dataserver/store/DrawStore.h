@@ -1,0 +1,156 @@
+// Where the data server keeps its draws, prize pool, uploaded predictions and notices. One small
+// interface with two databases behind it: CSqliteDrawStore (one machine, the default) and
+// CPostgresDrawStore (any number of server instances over one shared database).
+#pragma once
+
+#include "core/Records.h"
+#include "dataserver/store/UploadForm.h"
+#include "history/StoredDraw.h"
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CNotice {
+    std::int64_t id = 0;
+    std::int32_t build = 0;
+    std::string msg; // UTF-8
+    std::string url;
+};
+
+// What happened to each row of a merge, in the order given.
+enum class MergeOutcome { added, updated, unchanged, kept };
+
+struct CMergeResult {
+    std::vector<MergeOutcome> outcomes; // one per given row
+    std::vector<CStoredDraw> before;    // the row stored before the merge (all 0 when added)
+};
+
+// Everything one feed needs, read in one consistent snapshot.
+struct CFeedSnapshot {
+    std::vector<CStoredDraw> draws;            // newest first
+    std::vector<PredictionRecord> predictions; // of one uid, oldest first
+    std::vector<CNotice> notices;
+    std::int64_t prizePool = 0;
+    bool sample = false;
+    std::uint64_t sharedVersion = 0; // SharedVersion() as of this snapshot
+};
+
+// One stored prediction as a copy of the whole store carries it.
+struct CStoredPrediction {
+    std::int64_t id = 0;
+    std::int32_t uid = 0;
+    PredictionRecord record{}; // predict day, draw, six reds, blue
+    std::int64_t receivedAt = 0;
+};
+
+// The key of one upload already stored (a repeat of it is stored no more).
+struct CStoredUpload {
+    std::int32_t uid = 0;
+    std::int32_t day = 0;
+    std::int32_t draw = 0;
+    std::string exports; // as uploadEntriesText writes them
+};
+
+// Everything a store holds, for a copy into another one.
+struct CStoreContent {
+    std::vector<CStoredDraw> draws;             // by issue
+    std::vector<CStoredPrediction> predictions; // by id
+    std::vector<CNotice> notices;               // by id
+    std::vector<CStoredUpload> uploads;
+    std::int64_t prizePool = 0;
+    std::int32_t prizePoolDay = 0;
+    bool sample = false;
+};
+
+struct CStoreStatus {
+    std::int64_t draws = 0;
+    std::int64_t predictions = 0;
+    std::int32_t newestIssue = 0;
+    std::int32_t newestDay = 0; // 0 when there are no draws
+    std::int64_t prizePool = 0;
+    bool sample = false;
+    std::int64_t lastSyncAttempt = 0; // seconds since 1970; 0 when never
+    std::int64_t lastSyncSuccess = 0;
+};
+
+// How many predictions one uid keeps (the oldest beyond go when new ones come) and how many of
+// the newest its feed carries. Anyone who knows a uid can post under it, so neither may grow
+// without bound.
+struct CPredictionRetention {
+    int keptPerUid = 1000;
+    int fedPerUid = 500;
+};
+
+// Every operation is safe to call from many threads at once. A write is one transaction: it
+// happens whole or not at all, and reports failure (a storage error) by its return value.
+class CDrawStore {
+public:
+    virtual ~CDrawStore() = default;
+
+    // The `drawLimit` newest draws, the newest `fedPerUid` predictions of `uid` (oldest first),
+    // the notices, pool and sample flag.
+    virtual std::optional<CFeedSnapshot> ReadFeed(std::int32_t uid, int drawLimit) = 0;
+    // The newest `fedPerUid` predictions of `uid`, oldest first.
+    virtual std::optional<std::vector<PredictionRecord>> Predictions(std::int32_t uid) = 0;
+    // The `count` newest draws, newest first.
+    virtual std::optional<std::vector<CStoredDraw>> NewestDraws(int count) = 0;
+    virtual std::optional<CStoreStatus> Status() = 0;
+    virtual std::optional<std::vector<CNotice>> Notices() = 0;
+
+    // Stores one upload and drops the uid's oldest predictions beyond `keptPerUid`; `receivedAt`
+    // is the server's clock.
+    virtual bool AddPredictions(const CUploadForm& form, std::int64_t receivedAt) = 0;
+
+    // Real results: leaves sample mode first (the sample history and its pool go), then adds or
+    // improves each row; a row never replaces a stored one of a better source. `pool`, when given,
+    // becomes the prize pool unless the pool stored belongs to a later draw day.
+    virtual std::optional<CMergeResult> MergeDraws(const std::vector<CStoredDraw>& rows,
+                                                   std::optional<CPoolReading> pool) = 0;
+    // The pool after the newest stored draw.
+    virtual bool SetPrizePool(std::int64_t yuan) = 0;
+    virtual std::optional<std::int64_t> AddNotice(const CNotice& notice) = 0; // the new id
+    virtual bool RemoveNotice(std::int64_t id) = 0;                           // false when none had it
+
+    // Sample history: Fill only into a store without draws (and marks it as sample data); Extend
+    // only while it is sample data. Both answer false when they did nothing.
+    virtual bool FillSample(const std::vector<CStoredDraw>& rows, std::int64_t pool) = 0;
+    virtual bool ExtendSample(const std::vector<CStoredDraw>& rows, std::int64_t pool) = 0;
+
+    // The published results source the sync fetches (the operator's setting); empty when none.
+    virtual std::optional<std::string> SourceUrl() = 0;
+    virtual bool SetSourceUrl(const std::string& url) = 0;
+    // A sync attempt at `time`; a successful one is also the last success.
+    virtual bool NoteSync(std::int64_t time, bool succeeded) = 0;
+
+    // Backtest reports (their JSON, already checked): the one published last is shown.
+    virtual bool AddBacktestReport(const std::string& json, std::int64_t publishedAt) = 0;
+    // The JSON of the latest report, empty when none was published; nothing on a storage error.
+    virtual std::optional<std::string> LatestBacktestReport() = 0;
+
+    // Everything stored, in one consistent snapshot.
+    virtual std::optional<CStoreContent> ReadAll() = 0;
+
+    // Set before the store is shared between threads.
+    void SetRetention(CPredictionRetention limits) { retention = limits; }
+    const CPredictionRetention& Retention() const { return retention; }
+
+    // The version of what every feed shares (draws, pool, notices, the sample flag), kept in the
+    // database and moved by every change of it, by any process or instance (the schema's triggers
+    // see to that); uploads and sync notes leave it. One small read; nothing on a storage error.
+    virtual std::optional<std::uint64_t> SharedVersion() = 0;
+
+    // Counts the changes this process made to what every feed shares, so that a copy of them can
+    // tell at once that it is out of date, without asking the database.
+    std::uint64_t SharedChanges() const { return sharedChanges.load(); }
+
+protected:
+    void SharedDataChanged() { ++sharedChanges; }
+
+    CPredictionRetention retention;
+
+private:
+    std::atomic<std::uint64_t> sharedChanges{0};
+};

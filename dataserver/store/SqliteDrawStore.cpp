@@ -1,0 +1,138 @@
+// The SQLite store's opening, its connection pool and its transactions; its reads and writes
+// stand in SqliteDrawStoreReads.cpp and SqliteDrawStoreWrites.cpp.
+#include "dataserver/store/SqliteDrawStore.h"
+
+#include "dataserver/store/SqliteStatement.h"
+#include "dataserver/store/internal/SqliteRows.h"
+#include "dataserver/store/internal/SqliteSchema.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+using namespace sqliterows;
+
+class CSqliteDrawStore::CLease {
+public:
+    explicit CLease(CSqliteDrawStore& store) : store(store), db(store.Acquire()) {}
+    ~CLease()
+    {
+        if (db)
+            store.Release(db);
+    }
+    CLease(const CLease&) = delete;
+    CLease& operator=(const CLease&) = delete;
+    sqlite3* get() const { return db; }
+
+private:
+    CSqliteDrawStore& store;
+    sqlite3* db;
+};
+
+CSqliteDrawStore::CSqliteDrawStore(std::string path) : path(std::move(path)) {}
+
+CSqliteDrawStore::~CSqliteDrawStore()
+{
+    for (sqlite3* db : idle)
+        closeSqlite(db);
+}
+
+bool CSqliteDrawStore::InReadTransaction(const char* what, const Body& body)
+{
+    CLease lease(*this);
+    sqlite3* db = lease.get();
+    return db && inTransaction(db, "BEGIN", what, [&] { return body(db); });
+}
+
+bool CSqliteDrawStore::InWriteTransaction(const char* what, const Body& body)
+{
+    CLease lease(*this);
+    sqlite3* db = lease.get();
+    if (!db)
+        return false;
+    std::lock_guard<std::mutex> writer(writeMutex);
+    return inTransaction(db, "BEGIN IMMEDIATE", what, [&] { return body(db); });
+}
+
+bool CSqliteDrawStore::InSharedWrite(const char* what, const Body& body)
+{
+    const bool done = InWriteTransaction(what, body);
+    SharedDataChanged(); // also after a failure: one needless refresh costs nothing
+    return done;
+}
+
+std::unique_ptr<CSqliteDrawStore> CSqliteDrawStore::Open(const std::string& path, std::string* problem)
+{
+    // Memory statistics take one global lock on every allocation, which serialises all
+    // connections; they are only honoured before SQLite first starts.
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)configured;
+    std::unique_ptr<CSqliteDrawStore> store(new CSqliteDrawStore(path));
+    sqlite3* db = store->Connect(problem);
+    if (!db)
+        return nullptr;
+    try {
+        if (const std::string damage = quickCheck(db); !damage.empty()) {
+            if (problem)
+                *problem = "the database is damaged (" + damage +
+                           "); it is not served. Restore it from a backup, or move it away to start afresh";
+            sqlite3_close(db);
+            return nullptr;
+        }
+        execSql(db, "PRAGMA journal_mode = WAL");
+        execSql(db, "BEGIN IMMEDIATE"); // a second process opening it waits here
+        migrateSqliteSchema(db);
+        execSql(db, "COMMIT");
+    } catch (const std::exception& error) {
+        if (problem)
+            *problem = error.what();
+        sqlite3_close(db);
+        return nullptr;
+    }
+    store->Release(db);
+    return store;
+}
+
+sqlite3* CSqliteDrawStore::Connect(std::string* problem)
+{
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        if (problem)
+            *problem = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    // In WAL mode NORMAL syncs only at checkpoints: the last commits before a power loss could
+    // vanish although their uploads were answered "ok".
+    sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    return db;
+}
+
+sqlite3* CSqliteDrawStore::Acquire()
+{
+    {
+        std::lock_guard<std::mutex> lock(idleMutex);
+        if (!idle.empty()) {
+            sqlite3* db = idle.back();
+            idle.pop_back();
+            return db;
+        }
+    }
+    std::string problem;
+    sqlite3* db = Connect(&problem);
+    if (!db)
+        std::fprintf(stderr, "quorvel-dataserver: cannot open the database: %s\n", problem.c_str());
+    return db;
+}
+
+void CSqliteDrawStore::Release(sqlite3* db)
+{
+    std::lock_guard<std::mutex> lock(idleMutex);
+    if (idle.size() < 256) { // about one per server thread: opening a connection costs more than a feed
+        idle.push_back(db);
+        return;
+    }
+    closeSqlite(db);
+}

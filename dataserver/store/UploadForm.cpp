@@ -1,0 +1,182 @@
+#include "dataserver/store/UploadForm.h"
+
+#include "core/AsciiText.h"
+#include "core/LotteryRules.h"
+
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+std::optional<std::int32_t> parseDay(std::string_view text)
+{
+    if (text.size() != 8)
+        return std::nullopt;
+    const std::optional<std::int32_t> day = parseInt32(text);
+    if (!day || !isRealDay(*day))
+        return std::nullopt;
+    return day;
+}
+
+// "NN,NN,NN,NN,NN,NN,NN": exactly 20 characters.
+bool parseEntry(std::string_view text, std::array<std::int32_t, 7>& entry, std::string& problem)
+{
+    if (text.size() != 20) {
+        problem = "an entry is not seven two-digit numbers";
+        return false;
+    }
+    for (std::size_t i = 0; i < 7; ++i) {
+        const char hi = text[i * 3];
+        const char lo = text[i * 3 + 1];
+        if (!isDigit(hi) || !isDigit(lo) || (i < 6 && text[i * 3 + 2] != ',')) {
+            problem = "an entry is not seven two-digit numbers";
+            return false;
+        }
+        entry[i] = (hi - '0') * 10 + (lo - '0');
+    }
+    const std::array<std::int32_t, 6> reds{entry[0], entry[1], entry[2], entry[3], entry[4], entry[5]};
+    if (const char* reason = numbersProblem(reds, entry[6])) {
+        problem = reason;
+        return false;
+    }
+    return true;
+}
+
+bool parseExports(std::string_view text, CUploadForm& form, std::string& problem)
+{
+    if (text.empty() || text.back() != '|') {
+        problem = "exports must hold entries each closed by \"|\"";
+        return false;
+    }
+    while (!text.empty()) {
+        const std::size_t bar = text.find('|');
+        if (form.entries.size() == maxUploadEntries) {
+            problem = "more than 25 entries";
+            return false;
+        }
+        std::array<std::int32_t, 7> entry{};
+        if (!parseEntry(text.substr(0, bar), entry, problem))
+            return false;
+        form.entries.push_back(entry);
+        text.remove_prefix(bar + 1);
+    }
+    return true;
+}
+
+bool fail(std::string* problem, std::string reason)
+{
+    if (problem)
+        *problem = std::move(reason);
+    return false;
+}
+
+bool parseField(std::string_view name, const std::string& value, CUploadForm& form, std::string& problem)
+{
+    std::optional<std::int32_t> number;
+    if (name == "day") {
+        number = parseDay(value);
+        form.day = number.value_or(0);
+    } else if (name == "uid") {
+        number = parseInt32(value);
+        form.uid = number.value_or(0);
+    } else if (name == "draw") {
+        number = parseInt32(value);
+        form.draw = number.value_or(0);
+    } else {
+        return parseExports(value, form, problem);
+    }
+    if (!number)
+        problem =
+            std::string(name) + (name == "day" ? " is not a real date yyyymmdd" : " is not a 32-bit integer");
+    return number.has_value();
+}
+
+} // namespace
+
+std::optional<std::string> percentDecode(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return std::nullopt;
+        const int hi = hexDigitValue(text[i + 1]);
+        const int lo = hexDigitValue(text[i + 2]);
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return out;
+}
+
+std::optional<CUploadForm> parseUploadForm(std::string_view body, std::string* problem)
+{
+    if (body.size() > maxUploadBodyBytes) {
+        fail(problem, "body too large");
+        return std::nullopt;
+    }
+    static constexpr std::string_view names[] = {"day", "uid", "draw", "exports"};
+    bool seen[4] = {false, false, false, false};
+    CUploadForm form;
+    std::string reason;
+    while (true) {
+        const std::size_t amp = body.find('&');
+        const std::string_view field = body.substr(0, amp);
+        const std::size_t eq = field.find('=');
+        const std::string_view name = field.substr(0, eq);
+        std::size_t which = 0;
+        while (which < 4 && names[which] != name)
+            ++which;
+        if (eq == std::string_view::npos || which == 4) {
+            fail(problem, "unexpected field");
+            return std::nullopt;
+        }
+        if (seen[which]) {
+            fail(problem, std::string(name) + " given twice");
+            return std::nullopt;
+        }
+        seen[which] = true;
+        const std::optional<std::string> value = percentDecode(field.substr(eq + 1));
+        if (!value) {
+            fail(problem, "bad percent escape");
+            return std::nullopt;
+        }
+        if (!parseField(name, *value, form, reason)) {
+            fail(problem, reason);
+            return std::nullopt;
+        }
+        if (amp == std::string_view::npos)
+            break;
+        body.remove_prefix(amp + 1);
+    }
+    for (std::size_t i = 0; i < 4; ++i)
+        if (!seen[i]) {
+            fail(problem, std::string(names[i]) + " missing");
+            return std::nullopt;
+        }
+    return form;
+}
+
+std::string uploadEntriesText(const CUploadForm& form)
+{
+    std::string text;
+    char entry[8];
+    for (const auto& numbers : form.entries) {
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            std::snprintf(entry, sizeof entry, "%02d%c", static_cast<int>(numbers[i]),
+                          i + 1 < numbers.size() ? ',' : '|');
+            text += entry;
+        }
+    }
+    return text;
+}
