@@ -9,6 +9,10 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 namespace e2e {
 
 unsigned CShot::Pixel(int x, int y) const
@@ -31,34 +35,37 @@ bool haveDisplayTools()
     return true;
 }
 
+// Xvfb chooses a free display itself and writes its number to the pipe once it accepts
+// connections, so two test runs on one machine never pick the same one.
 CXDisplay::CXDisplay()
 {
-    for (int n = 91; n < 160; ++n) {
-        if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
-            std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+    int ends[2];
+    if (pipe(ends) != 0)
+        return;
+    fcntl(ends[0], F_SETFD, FD_CLOEXEC); // only the write end goes to Xvfb
+    server = std::make_unique<CChildProcess>(std::vector<std::string>{
+        "/usr/bin/Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    close(ends[1]);
+    std::string answer;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (answer.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+        pollfd ready{ends[0], POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0)
             continue;
-        }
-        server = std::make_unique<CChildProcess>(std::vector<std::string>{
-            "/usr/bin/Xvfb", ":" + std::to_string(n), "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        if (std::filesystem::exists(socket) && OwnsLock(n)) {
-            display = n;
-            return;
-        }
-        server.reset(); // another server took it meanwhile (it holds the lock): try the next
+        char buffer[32];
+        const ssize_t got = read(ends[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break; // Xvfb ended without a display
+        answer.append(buffer, static_cast<std::size_t>(got));
     }
-}
-
-// Tests of other builds start displays too: the display is ours only when our server holds its lock
-// file, which names the server's process.
-bool CXDisplay::OwnsLock(int n) const
-{
-    std::ifstream lock("/tmp/.X" + std::to_string(n) + "-lock");
-    long owner = 0;
-    return lock >> owner && server != nullptr && owner == server->Pid();
+    close(ends[0]);
+    const std::size_t newline = answer.find('\n');
+    if (newline == 0 || newline == std::string::npos ||
+        answer.find_first_not_of("0123456789") != newline) {
+        server.reset();
+        return;
+    }
+    display = std::stoi(answer.substr(0, newline));
 }
 
 CXDisplay::~CXDisplay() = default;
@@ -66,6 +73,14 @@ CXDisplay::~CXDisplay() = default;
 std::string CXDisplay::Run(const std::string& command) const
 {
     return commandOutput("DISPLAY=" + Name() + " " + command + " 2>/dev/null");
+}
+
+std::string CXDisplay::ScreenSize() const
+{
+    std::string size = Run("xdotool getdisplaygeometry");
+    while (!size.empty() && size.back() == '\n')
+        size.pop_back();
+    return size;
 }
 
 std::optional<std::string> CXDisplay::FindWindow(const std::string& name) const

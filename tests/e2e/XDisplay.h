@@ -31,7 +31,8 @@ struct CShot {
 
 class CXDisplay {
 public:
-    // Starts Xvfb on the first free display from :91 on (1280 x 800, 24 bits).
+    // Starts Xvfb on a free display of its own choosing (1280 x 800, 24 bits); Running() is
+    // false when it gave none within 30 s.
     CXDisplay();
     ~CXDisplay();
 
@@ -39,6 +40,8 @@ public:
     std::string Name() const { return ":" + std::to_string(display); }
     std::string Environment() const { return "DISPLAY=" + Name(); }
 
+    // "WIDTH HEIGHT" of the screen as a client sees it; empty when the display does not answer.
+    std::string ScreenSize() const;
     // The first window whose name is exactly `name`, or nothing.
     std::optional<std::string> FindWindow(const std::string& name) const;
     std::optional<CGeometry> Geometry(const std::string& window) const;
@@ -61,7 +64,6 @@ public:
 
 private:
     std::string Run(const std::string& command) const;
-    bool OwnsLock(int n) const;
 
     int display = -1;
     std::unique_ptr<CChildProcess> server;

@@ -29,7 +29,7 @@ public:
     static std::string Missing()
     {
         return std::string("PostgreSQL 15 server binaries not found in ") + binDir +
-               " (scripts/install-deps installs postgresql-15)";
+               " (scripts/install-deps test installs postgresql-15)";
     }
 
     // The one server of this process, started on first use. Throws std::runtime_error when it
