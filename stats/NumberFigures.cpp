@@ -1,27 +1,23 @@
 #include "stats/NumberFigures.h"
 
+#include <boost/math/distributions/binomial.hpp>
+
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
-// The smallest k with P(X <= k) >= q for X ~ Bin(n, p).
+// The smallest k with P(X <= k) >= q for X ~ Bin(n, p): Boost's quantile rounded up to the
+// next whole count.
 int binomialQuantile(int n, double p, double q)
 {
-    if (p <= 0)
+    if (n <= 0 || p <= 0)
         return 0;
     if (p >= 1)
         return n;
-    double pmf = std::pow(1 - p, n);
-    double cdf = pmf;
-    int k = 0;
-    // A small slack keeps a cumulative sum that should reach q exactly from falling short.
-    while (cdf < q - 1e-12 && k < n) {
-        pmf *= double(n - k) / double(k + 1) * p / (1 - p);
-        ++k;
-        cdf += pmf;
-    }
-    return k;
+    using RoundUp = boost::math::policies::policy<
+        boost::math::policies::discrete_quantile<boost::math::policies::integer_round_up>>;
+    return static_cast<int>(
+        boost::math::quantile(boost::math::binomial_distribution<double, RoundUp>(n, p), q));
 }
 
 // presence[k]: the number is in draw k (0 the newest).
