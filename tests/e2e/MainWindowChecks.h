@@ -21,7 +21,7 @@ inline constexpr int kCanvasTop = 46;
 inline constexpr int kPredictX = 62, kPredictY = 497;
 inline constexpr int kCloseX = 680, kCloseY = 19;
 inline constexpr int kHelpX = 282, kHelpY = 497;          // the help button
-inline constexpr int kHelpCloseX = 496, kHelpCloseY = 20; // the help window's close button
+inline constexpr int kHelpCloseX = 616, kHelpCloseY = 20; // the help window's close button
 inline constexpr int kStatsX = 374, kStatsY = 497;        // the statistics button
 
 inline constexpr unsigned kRedCell = 0xFF5050;
