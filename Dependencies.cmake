@@ -9,6 +9,9 @@ find_package(CURL REQUIRED)                               # server, dataserver/s
 find_package(pugixml REQUIRED)                            # server, platform's layout reader
 pkg_check_modules(LIBPROXY REQUIRED IMPORTED_TARGET libproxy-1.0) # server
 find_package(nlohmann_json 3 REQUIRED)                    # history, backtest, dataserver, tests
+# Boost.Math (header-only): the backtest's t, normal and hypergeometric distributions, the
+# statistics window's binomial quantiles.
+find_package(Boost REQUIRED)
 find_library(FLOATFANN_LIBRARY NAMES floatfann REQUIRED)  # predict
 find_path(FLOATFANN_INCLUDE_DIR NAMES floatfann.h REQUIRED)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3) # dataserver/store
