@@ -24,6 +24,8 @@ std::vector<std::wstring> localNotices()
         notices.emplace_back(feedUnreadableNotice);
     if (recordsLeftOut)
         notices.emplace_back(recordsLeftOutNotice);
+    if (const std::wstring problem = predictionSaveProblem(); !problem.empty())
+        notices.push_back(predictionsUnsavedNotice + problem);
     if (uploadsWait())
         notices.emplace_back(uploadsWaitingNotice);
     return notices;

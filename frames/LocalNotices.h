@@ -7,6 +7,8 @@
 
 inline constexpr const wchar_t* feedUnreadableNotice = L"无法连接数据服务器";
 inline constexpr const wchar_t* uploadsWaitingNotice = L"预测未能上传，稍后自动重试";
+// Followed by the reason the outbox could not be written.
+inline constexpr const wchar_t* predictionsUnsavedNotice = L"预测无法保存到本机：";
 inline constexpr const wchar_t* recordsLeftOutNotice = L"数据服务器发来的部分数据有误，未予显示";
 
 // Start-up says whether the feed could not be read, and whether records of it were left out as
@@ -15,5 +17,6 @@ void noteFeedUnreadable(bool unreadable);
 void noteFeedRecordsLeftOut(bool leftOut);
 
 // The notices in force now, in this order: the feed could not be read; records of it were left
-// out; uploads wait in the outbox (looked up on each call).
+// out; a prediction could not be kept on this machine; uploads wait in the outbox (looked up on
+// each call).
 std::vector<std::wstring> localNotices();
