@@ -3,6 +3,7 @@
 #include <boost/math/distributions/binomial.hpp>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -45,6 +46,35 @@ void figuresOf(const std::vector<std::array<bool, Size + 1>>& presence, std::arr
     }
 }
 
+bool holdsRed(const DrawRecord& draw, int number)
+{
+    for (int p = record::drawFirstRed; p < record::drawFirstRed + lottery::redsPerDraw; ++p)
+        if (draw[p] == number)
+            return true;
+    return false;
+}
+
+// Draws since each number last came up, over all draws loaded; those never seen have all of them.
+void absencesOver(const std::vector<DrawRecord>& draws, CWindowFigures& figures)
+{
+    const int loaded = static_cast<int>(std::min<std::size_t>(draws.size(), INT32_MAX));
+    auto absenceOf = [&](CNumberFigures& f, auto holds) {
+        f.absence = loaded;
+        f.neverSeen = true;
+        for (int k = 0; k < loaded; ++k) {
+            if (holds(draws[std::size_t(k)], f.number)) {
+                f.absence = k;
+                f.neverSeen = false;
+                return;
+            }
+        }
+    };
+    for (CNumberFigures& f : figures.reds)
+        absenceOf(f, holdsRed);
+    for (CNumberFigures& f : figures.blues)
+        absenceOf(f, [](const DrawRecord& draw, int number) { return draw[record::drawBlue] == number; });
+}
+
 } // namespace
 
 CChanceRange chanceRange(int n, double p)
@@ -75,5 +105,6 @@ CWindowFigures windowFigures(const std::vector<DrawRecord>& draws, int wanted)
     }
     figuresOf(reds, figures.reds, figures.red);
     figuresOf(blues, figures.blues, figures.blue);
+    absencesOver(draws, figures);
     return figures;
 }

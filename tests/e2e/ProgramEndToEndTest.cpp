@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <condition_variable>
 #include <mutex>
 #include <regex>
@@ -24,23 +25,6 @@
 namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
-
-constexpr int kHelpX = 282, kHelpY = 497;          // the help button
-constexpr int kHelpCloseX = 496, kHelpCloseY = 20; // the help window's close button
-constexpr int kStatsX = 374, kStatsY = 497;        // the statistics button
-
-// Pixels of red text (the reds of a table row) inside a rectangle of the screen.
-int redTextPixels(const e2e::CShot& shot, int left, int top, int right, int bottom)
-{
-    int count = 0;
-    for (int y = top; y < bottom; ++y) {
-        for (int x = left; x < right; ++x) {
-            const unsigned p = shot.Pixel(x, y);
-            count += ((p >> 16) & 0xFF) > 180 && ((p >> 8) & 0xFF) < 130 && (p & 0xFF) < 130;
-        }
-    }
-    return count;
-}
 
 class ProgramEndToEnd : public ::testing::Test {
 protected:
@@ -117,12 +101,7 @@ TEST_F(ProgramEndToEnd, SplashThenFeedThenPredictionThenCleanExit)
     EXPECT_TRUE(near(cellCentre(columnOfRed(1)), kCanvasBack)) << "red 1 was not drawn";
     EXPECT_TRUE(near(cellCentre(columnOfBlue(1)), kCanvasBack));
 
-    const int panelLeft = window.x + kCanvasLeft;
-    const int panelTop = window.y + kCanvasTop + canvasLayout::historyPanelRect.top;
-    auto rowReds = [&](const e2e::CShot& s, int line) {
-        return redTextPixels(s, panelLeft + 465, panelTop + 16 * line, panelLeft + 555,
-                             panelTop + 16 * line + 16);
-    };
+    auto rowReds = [&](const e2e::CShot& s, int line) { return predictionRowReds(s, window, line); };
     EXPECT_EQ(rowReds(shot, 1), 0) << "no predictions yet";
 
     const auto started = std::chrono::steady_clock::now();
@@ -171,8 +150,8 @@ TEST_F(ProgramEndToEnd, UnreachableServerOpensAnEmptyWindowThatClosesCleanly)
     EXPECT_EQ(*code, 0);
 }
 
-// The close button while the five passes train: the program ends at once with exit code 0, no
-// sanitizer report and no upload; the passes' threads go with the process.
+// The close button while the five passes train: the program ends at once with exit code 0 and no
+// sanitizer report; the passes' threads go with the process, the rows made wait in the outbox.
 TEST_F(ProgramEndToEnd, CloseWhileThePassesTrainEndsAtOnce)
 {
     CFeedServer feed;
@@ -183,7 +162,6 @@ TEST_F(ProgramEndToEnd, CloseWhileThePassesTrainEndsAtOnce)
     std::this_thread::sleep_for(1500ms);
     x->Click(window.x + kPredictX, window.y + kPredictY);
     std::this_thread::sleep_for(100ms);
-    const bool stillTraining = feed.UploadCount() == 0;
     const auto closing = std::chrono::steady_clock::now();
     x->Click(window.x + kCloseX, window.y + kCloseY);
     const auto code = program->WaitForExit(30s);
@@ -192,9 +170,15 @@ TEST_F(ProgramEndToEnd, CloseWhileThePassesTrainEndsAtOnce)
     ASSERT_TRUE(code) << "the close button did not end the program";
     EXPECT_EQ(*code, 0) << program->ErrorText();
     EXPECT_EQ(program->ErrorText().find("Sanitizer"), std::string::npos) << program->ErrorText();
-    if (stillTraining) {
-        EXPECT_EQ(feed.UploadCount(), 0u) << "the request ended with the process";
-    }
+    // The passes may have ended before the close came (they take well under a second here): then
+    // the request was uploaded; otherwise the rows made wait in the outbox. Never both.
+    std::size_t waiting = 0;
+    const std::filesystem::path outbox = std::filesystem::path(stateHome.Path()) / "quorvel" / "outbox";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(outbox, error))
+        waiting += entry.path().extension() == ".form";
+    std::printf("closed during the passes: %zu upload(s) sent, %zu waiting\n", feed.UploadCount(), waiting);
+    EXPECT_LE(feed.UploadCount() + waiting, 1u) << "one request, sent or kept, not both";
 }
 
 // The help window is a dialog transient for the main window, so the window manager keeps it above;

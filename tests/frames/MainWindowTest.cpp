@@ -1,6 +1,7 @@
 // The main window driven by messages, with its real layout or a test layout.
 #include "WindowTestSupport.h"
 
+#include "core/DrawCalendar.h"
 #include "core/Settings.h"
 #include "frames/CHelpFrameWnd.h"
 #include "frames/CLottoFrameWnd.h"
@@ -12,13 +13,16 @@
 #include "predict/PredictionRequests.h"
 #include "predict/PredictionWorker.h"
 #include "server/PredictionOutbox.h"
+#include "server/UploadDelivery.h"
 #include "server/ServerAddress.h"
 #include "tests/support/FakeMonotonicClock.h"
 #include "tests/support/PrivateStateHome.h"
 
 #include <atomic>
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <thread>
 
@@ -233,6 +237,48 @@ TEST_F(MainWindow, NoticesRotateEveryFifthTickStartingAtTheFirst)
     EXPECT_TRUE(notice->IsVisible());
 }
 
+// Seconds since 1970 of a Beijing time on the real day yyyymmdd.
+std::int64_t beijingAt(std::int32_t day, int hour, int minute = 0)
+{
+    return beijingDrawTime(day) - (21 * 3600 + 30 * 60) + hour * 3600 + minute * 60;
+}
+
+// Draws that end with 26096 of Thursday 2026-08-20: behind the calendar once Sunday's result is
+// three hours overdue, said on the notice line of a program that was started then or left running.
+TEST_F(MainWindow, TheNoticeLineSaysWhenTheDrawsAreBehindTheCalendar)
+{
+    AppState.draws = {{26096, 1, 4, 16, 22, 26, 31, 4}, {26095, 2, 5, 9, 14, 20, 33, 8}};
+    AppState.winnerRecords = {{26096, 3, 5000000, 20260820}, {26095, 0, 0, 20260818}};
+    const std::wstring stale = L"开奖数据未更新：最新为 2026-08-20 第26096期";
+    const std::pair<std::int64_t, const wchar_t*> cases[] = {
+        {beijingAt(20260823, 21, 35), nullptr},       // Sunday's draw just drawn
+        {beijingAt(20260824, 0, 29) + 59, nullptr}, // 2 h 59 min 59 s after it
+        {beijingAt(20260824, 0, 30), stale.c_str()},
+        {beijingAt(20261215, 12), stale.c_str()},
+    };
+    for (const auto& [now, text] : cases) {
+        const std::optional<std::wstring> notice = staleDrawsNotice(AppState.draws, AppState.winnerRecords, now);
+        EXPECT_EQ(notice.has_value(), text != nullptr) << now;
+        if (notice && text) {
+            EXPECT_EQ(*notice, text);
+        }
+    }
+    EXPECT_FALSE(staleDrawsNotice(AppState.draws, {}, beijingAt(20261215, 12))); // no day known
+
+    setServerClock(beijingAt(20260824, 0, 29) + 56);
+    Open();
+    CControlUI* notice = Control(L"advinfobtn");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->IsVisible());
+    Send(WM_TIMER, 2025); // shows the notices at 00:29:56
+    EXPECT_FALSE(notice->IsVisible());
+    for (int tick = 1; tick < 6; ++tick) {
+        Tick(); // the next turn, at 00:30:00
+    }
+    EXPECT_TRUE(notice->IsVisible());
+    EXPECT_EQ(notice->GetText().Str(), stale);
+}
+
 // What went wrong is said on the notice line, taking turns with the server's notices, without a
 // link; the line empties again once nothing is wrong.
 TEST_F(MainWindow, TheNoticeLineSaysWhenTheFeedFailedAndWhileUploadsWait)
@@ -275,6 +321,42 @@ TEST_F(MainWindow, TheNoticeLineSaysWhenTheFeedFailedAndWhileUploadsWait)
     for (int i = 0; i < 5; ++i)
         Send(WM_TIMER, 2025);
     EXPECT_FALSE(notice->IsVisible());
+}
+
+// The program's own notices for what only this machine knows: a prediction that could not be
+// kept in the outbox (with the reason), and records of the feed left out as not believable.
+TEST_F(MainWindow, NoticesSayWhenAPredictionCannotBeKeptAndWhenFeedRecordsWereLeftOut)
+{
+    auto has = [](const std::wstring& start) {
+        const std::vector<std::wstring> notices = localNotices();
+        return std::any_of(notices.begin(), notices.end(),
+                           [&](const std::wstring& n) { return n.rfind(start, 0) == 0 && n.size() > start.size(); });
+    };
+    const PredictionRecord record{20240710, 24079, 3, 7, 12, 19, 25, 31, 9};
+    const std::filesystem::path blocked = std::filesystem::path(stateHome.Path()) / "quorvel" / "outbox";
+    std::filesystem::create_directories(blocked.parent_path());
+    std::ofstream(blocked) << "a file where the folder belongs";
+    {
+        CRequestUpload upload(20240710, 24079);
+        EXPECT_FALSE(upload.Add(record));
+    }
+    EXPECT_TRUE(has(predictionsUnsavedNotice)) << "with the reason after it";
+    EXPECT_EQ(std::wstring(predictionsUnsavedNotice), L"预测无法保存到本机：");
+    std::filesystem::remove(blocked);
+    {
+        CRequestUpload upload(20240710, 24079);
+        EXPECT_TRUE(upload.Add(record));
+    }
+    EXPECT_FALSE(has(predictionsUnsavedNotice)) << "kept again: the notice goes";
+
+    auto leftOutShown = [] {
+        const std::vector<std::wstring> notices = localNotices();
+        return std::count(notices.begin(), notices.end(), std::wstring(recordsLeftOutNotice));
+    };
+    noteFeedRecordsLeftOut(true);
+    EXPECT_EQ(leftOutShown(), 1);
+    noteFeedRecordsLeftOut(false);
+    EXPECT_EQ(leftOutShown(), 0);
 }
 
 TEST_F(MainWindow, WithoutNoticesTheNoticeButtonStaysHiddenAndUntouched)
@@ -478,7 +560,6 @@ TEST_F(MainWindow, HelpButtonOpensTheModalHelpWindow)
         EXPECT_EQ(build->GetText().Str(), L"Build 140223");
         EXPECT_EQ(title->GetText().Str(), L"常见问答");
         EXPECT_EQ(message->GetText().Str(), helpQuestionsAndAnswers());
-        EXPECT_EQ(message->GetText().GetLength(), 331);
         window.Close(1);
     });
     ASSERT_TRUE(Click(L"registbtn"));
@@ -543,6 +624,31 @@ bool waitFor(Condition condition)
     return condition();
 }
 } // namespace
+
+// A request needs the 37 newest draws: with fewer (none when the feed could not be read) the
+// click says why, and no request starts.
+TEST_F(MainWindow, PredictWithTooFewDrawsSaysWhy)
+{
+    for (int i = 0; i < 36; ++i) {
+        AppState.draws.push_back({14100 - i, 1, 2, 3, 4, 5, 6, 7});
+    }
+    Open();
+    std::vector<std::wstring> shown;
+    setModalWindowWatcher([&](CWindowWnd& window, CPaintManagerUI& manager) {
+        CControlUI* text = manager.FindControl(L"messagelbl");
+        ASSERT_NE(text, nullptr);
+        shown.push_back(text->GetText().Str());
+        ASSERT_TRUE(notifyFrom(static_cast<CMessageFrameWnd&>(window), manager, L"okbtn"));
+    });
+    ASSERT_TRUE(Click(L"preditbtn"));
+    AppState.draws.clear();
+    ASSERT_TRUE(Click(L"preditbtn"));
+    setModalWindowWatcher({});
+    EXPECT_EQ(shown, (std::vector<std::wstring>(2, L"开奖数据不足，无法预测")));
+    EXPECT_EQ(liveWorkerCount(), 0);
+    auto lock = lockPredictionList();
+    EXPECT_TRUE(AppState.predictions.empty());
+}
 
 TEST_F(MainWindow, PredictButtonStartsOneRequestPerClickAndOnlyOnePredicts)
 {
