@@ -48,8 +48,9 @@ std::string predictionUploadBody(const std::vector<PredictionRecord>& requestLis
 
 namespace {
 
-// The answer's status; 0 when none came.
-long postForm(const std::string& form)
+// The answer's status (0 when none came), and whether it says the form has a field the server
+// does not know.
+long postForm(const std::string& form, bool* unknownField = nullptr)
 {
     HttpExchange exchange(dataServerBaseUrl() + L"/Post/post_exports2");
     exchange.SetExtraHeaders(L"Content-type: application/x-www-form-urlencoded");
@@ -57,7 +58,10 @@ long postForm(const std::string& form)
     HttpExchange::TimeLimits limits; // the usual limits of each attempt
     limits.total = uploadTimeLimitMs;
     exchange.SetTimeLimits(limits);
-    return exchange.Send(L"POST") ? exchange.StatusCode() : 0;
+    const long status = exchange.Send(L"POST") ? exchange.StatusCode() : 0;
+    if (unknownField)
+        *unknownField = status == 400 && exchange.BodyText().find(L"unexpected field") != std::wstring::npos;
+    return status;
 }
 
 } // namespace
@@ -66,10 +70,12 @@ long sendUploadBody(const std::string& body)
 {
     // The secret is added as the body is sent: the outbox keeps bodies without it.
     const std::string secret = ownerSecret();
-    const long status = postForm(secret.empty() ? body : body + "&" + ownerSecretField + "=" + secret);
-    if (status == 400 && !secret.empty())
-        return postForm(body); // a server that refuses every field it does not know
-    return status;
+    if (secret.empty())
+        return postForm(body);
+    bool unknownField = false;
+    const long status = postForm(body + "&" + ownerSecretField + "=" + secret, &unknownField);
+    // A server from before secrets refuses every field it does not know, and says so.
+    return unknownField ? postForm(body) : status;
 }
 
 bool postUploadBody(const std::string& body)

@@ -23,7 +23,7 @@ inline constexpr long uploadTimeLimitMs = 30000;
 
 // POSTs one form body to dataServerBaseUrl + "/Post/post_exports2" within uploadTimeLimitMs,
 // with the owner secret added as the field "secret" (once more without it when the server
-// answers 400, as a server that knows no such field does); the HTTP status of the answer, 0 when
+// answers 400 "unexpected field", as one from before secrets does); the HTTP status of the answer, 0 when
 // none came (no connection, no answer in time). The body as kept holds no secret.
 long sendUploadBody(const std::string& body);
 

@@ -132,8 +132,8 @@ TEST_F(OwnerSecretTest, TheFeedRequestAndTheUploadCarryIt)
     EXPECT_EQ(uploadBody, predictionUploadBody(one, 20140223) + "&secret=" + secret);
 }
 
-// A server that knows no "secret" field refuses the whole form: the program sends it once more
-// without the field. Any other answer is not repeated.
+// A server that knows no "secret" field refuses the whole form and says so: the program sends it
+// once more without the field. Any other answer, another 400 too, is not repeated.
 TEST_F(OwnerSecretTest, AServerThatRefusesTheFieldGetsTheFormWithoutIt)
 {
     struct Case {
@@ -143,12 +143,15 @@ TEST_F(OwnerSecretTest, AServerThatRefusesTheFieldGetsTheFormWithoutIt)
         int posts;
     };
     for (const Case c : {Case{true, 200, true, 2}, Case{true, 500, false, 2}, Case{false, 200, true, 1},
-                         Case{false, 403, false, 1}}) {
+                         Case{false, 403, false, 1}, Case{false, 400, false, 1}}) {
         CTestHttpServer http;
         std::vector<std::string> bodies;
         http.server.Post("/Post/post_exports2", [&](const httplib::Request& req, httplib::Response& res) {
             bodies.push_back(req.body);
-            res.status = c.refusesField && req.body.find("&secret=") != std::string::npos ? 400 : c.status;
+            const bool refused = c.refusesField && req.body.find("&secret=") != std::string::npos;
+            res.status = refused ? 400 : c.status;
+            res.set_content(refused ? "bad request: unexpected field\n" : "bad request: draw 1 is not a coming draw\n",
+                            "text/plain");
         });
         http.Start();
         setDataServerBaseUrl(http.WideUrl());
