@@ -15,7 +15,8 @@ struct CBacktestOptions {
     std::string jsonFile;
     std::string svgFile;
     std::string reportFile; // a saved report to show again instead of a run
-    bool help = false;
+    bool help = false;    // --help or -h came first of it and --version
+    bool version = false; // --version came first
     std::string error; // set when the command line cannot be used
 };
 

@@ -1,5 +1,6 @@
 #include "core/ProgramOptions.h"
 
+#include "core/CommandArguments.h"
 #include "core/Settings.h"
 #include "core/WideText.h"
 
@@ -32,15 +33,16 @@ std::string programUsageText()
            utf8FromWide(settings::dataServerBaseUrl) +
            ".\n"
            "\n"
+           "Options:\n"
            "  -h, --help     show this help and exit\n"
-           "      --version  show the version and exit\n"
+           "      --version  show the version and the build number and exit\n"
            "\n"
            "Other arguments are ignored.\n";
 }
 
 std::string programVersionText()
 {
-    return std::string("quorvel ") + settings::programVersion + "\n";
+    return versionText("quorvel");
 }
 
 std::optional<int> answerProgramOptions(const wchar_t* commandLine, std::FILE* out)

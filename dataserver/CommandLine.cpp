@@ -65,8 +65,9 @@ CCommandLine parseCommandLine(int argc, const char* const* argv)
         std::string value;
         if (commandSeen && argument.rfind("--", 0) != 0) {
             line.arguments.push_back(argument);
-        } else if (argument == "--help" || argument == "-h") {
-            line.help = true;
+        } else if (argument == "--help" || argument == "-h" || argument == "--version") {
+            if (!line.help && !line.version) // the first of them decides
+                (argument == "--version" ? line.version : line.help) = true;
         } else if (optionValue("--listen", argc, argv, i, value, line.error)) {
             line.listen = value;
         } else if (optionValue("--port", argc, argv, i, value, line.error)) {
@@ -162,9 +163,11 @@ Options:
   --predictions-per-uid N
                        predictions kept for one uid, the oldest go first (default 1000); the
                        feed carries the newest 500
-  (a limit of 0 turns it off; a request must be whole within 10 s, an idle connection closes
-  after 5 s)
   -h, --help           show this help
+      --version        show the version and the program build it goes with
+
+A limit of 0 turns it off. A request must be whole within 10 s; an idle connection closes
+after 5 s.
 
 The server logs one line per request to standard error and stops on SIGINT or SIGTERM.
 Started by systemd with a listening socket (quorvel-dataserver.socket), it serves on that

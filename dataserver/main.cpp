@@ -157,6 +157,10 @@ int main(int argc, char** argv)
         std::cout << usageText();
         return 0;
     }
+    if (line.version) {
+        std::cout << versionText("quorvel-dataserver");
+        return 0;
+    }
     if (!line.error.empty())
         return refuseCommandLine("quorvel-dataserver", line.error, std::cerr);
     if (line.command != "serve" && line.command != "sync" && line.command != "migrate" &&
