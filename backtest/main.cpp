@@ -183,7 +183,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options.version) {
-        std::cout << versionText("quorvel-backtest");
+        std::cout << versionLine("quorvel-backtest") << '\n';
         return 0;
     }
     if (!options.error.empty())

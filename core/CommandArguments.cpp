@@ -25,9 +25,9 @@ int refuseCommandLine(const std::string& tool, const std::string& problem, std::
     return 2;
 }
 
-std::string versionText(const std::string& tool)
+std::string versionLine(const std::string& tool)
 {
-    return tool + " " + settings::programVersion + " (build " + std::to_string(settings::programBuild) + ")\n";
+    return tool + " " + settings::programVersion + " (build " + std::to_string(settings::programBuild) + ")";
 }
 
 sigset_t stopSignals()

@@ -16,9 +16,9 @@ bool optionValue(const std::string& name, int argc, const char* const* argv, int
 // the exit status for it, 2.
 int refuseCommandLine(const std::string& tool, const std::string& problem, std::ostream& err);
 
-// What `--version` prints, the same for the program and each tool of this release:
-// "TOOL 14.0 (build 140223)\n".
-std::string versionText(const std::string& tool);
+// The line `--version` prints, the same for the program and each tool of this release:
+// "TOOL 14.0 (build 140223)", without its newline.
+std::string versionLine(const std::string& tool);
 
 // SIGINT and SIGTERM. A tool blocks them in every thread and has one thread wait for them, so
 // that no signal handler runs inside its own code.

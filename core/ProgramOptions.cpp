@@ -42,7 +42,7 @@ std::string programUsageText()
 
 std::string programVersionText()
 {
-    return versionText("quorvel");
+    return versionLine("quorvel") + "\n";
 }
 
 std::optional<int> answerProgramOptions(const wchar_t* commandLine, std::FILE* out)

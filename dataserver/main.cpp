@@ -158,7 +158,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (line.version) {
-        std::cout << versionText("quorvel-dataserver");
+        std::cout << versionLine("quorvel-dataserver") << '\n';
         return 0;
     }
     if (!line.error.empty())
@@ -166,7 +166,11 @@ int main(int argc, char** argv)
     if (line.command != "serve" && line.command != "sync" && line.command != "migrate" &&
         !isStoreCommand(line.command))
         return refuseCommandLine("quorvel-dataserver", "unknown command " + line.command, std::cerr);
-    std::string problem;
+    std::string problem = databaseFolderProblem(line);
+    if (!problem.empty()) {
+        std::cerr << "quorvel-dataserver: " << problem << '\n';
+        return 2;
+    }
     const std::unique_ptr<CDrawStore> store = openDrawStore(line, &problem);
     if (!store) {
         std::cerr << "quorvel-dataserver: " << problem << '\n';
