@@ -1,14 +1,13 @@
 #include "backtest/BacktestHistory.h"
 
 #include "core/IssueNumbers.h"
+#include "dataserver/store/SqliteReader.h"
 #include "history/HistoryFiles.h"
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <memory>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -41,32 +40,12 @@ void merge(std::map<std::int32_t, CBacktestDraw>& byIssue, const CBacktestDraw& 
         it->second = draw;
 }
 
-using Database = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
-using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
-
-Statement prepare(sqlite3* db, const char* sql)
+// The jackpot is all a database keeps of a draw's prizes.
+DrawPrizeAmounts jackpotOnly(const CStoredDraw& stored)
 {
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    return Statement(statement, &sqlite3_finalize);
-}
-
-bool holdsSample(sqlite3* db)
-{
-    const Statement sample = prepare(db, "SELECT value FROM settings WHERE name = 'sample'");
-    return sample && sqlite3_step(sample.get()) == SQLITE_ROW && sqlite3_column_int64(sample.get(), 0) != 0;
-}
-
-// The columns of the data server's draws table.
-CBacktestDraw databaseDraw(sqlite3_stmt* row)
-{
-    CBacktestDraw draw;
-    for (int i = 0; i < 8; ++i)
-        draw.numbers[i] = sqlite3_column_int(row, i);
-    draw.day = sqlite3_column_int(row, 8);
-    draw.prizes[0] = sqlite3_column_int(row, 9) > 0 ? sqlite3_column_int64(row, 10) : 0;
-    draw.source = sqlite3_column_int(row, 11);
-    return draw;
+    DrawPrizeAmounts prizes{};
+    prizes[0] = stored.winner[record::winnerCount] > 0 ? stored.winner[record::winnerBonus] : 0;
+    return prizes;
 }
 
 } // namespace
@@ -110,33 +89,18 @@ CBacktestHistory readHistoryFiles(const std::vector<std::string>& paths)
 CBacktestHistory readHistoryDatabase(const std::string& path)
 {
     CBacktestHistory history;
-    sqlite3* raw = nullptr;
-    const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    const Database db(raw, &sqlite3_close);
-    if (opened != SQLITE_OK) {
-        history.error = path + ": cannot be opened: " + (raw ? sqlite3_errmsg(raw) : "out of memory");
+    std::string problem;
+    const std::optional<CStoredHistory> stored = readSqliteHistory(path, &problem);
+    if (!stored) {
+        history.error = path + ": " + problem;
         return history;
     }
-    sqlite3_busy_timeout(db.get(), 10000);
-    const Statement select =
-        prepare(db.get(), "SELECT issue, red1, red2, red3, red4, red5, red6, blue, open_day, "
-                          "winners, bonus, source FROM draws");
-    if (!select) {
-        history.error = path + ": not a data server database: " + sqlite3_errmsg(db.get());
-        return history;
-    }
-    if (holdsSample(db.get())) {
+    if (stored->sample) {
         history.error = path + ": holds only the generated sample history; import real results first";
         return history;
     }
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(select.get())) == SQLITE_ROW)
-        history.draws.push_back(databaseDraw(select.get()));
-    if (step != SQLITE_DONE) {
-        history.error = path + ": cannot be read: " + sqlite3_errmsg(db.get());
-        history.draws.clear();
-        return history;
-    }
+    for (const CStoredDraw& draw : stored->draws)
+        history.draws.push_back(backtestDraw(draw, jackpotOnly(draw)));
     orderHistory(history.draws);
     return history;
 }

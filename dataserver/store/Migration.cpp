@@ -1,7 +1,7 @@
 #include "dataserver/store/Migration.h"
 
 #include "dataserver/store/PostgresDrawStore.h"
-#include "dataserver/store/SqliteCopySource.h"
+#include "dataserver/store/SqliteReader.h"
 
 #include <filesystem>
 

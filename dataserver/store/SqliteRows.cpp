@@ -23,14 +23,14 @@ bool sameDraw(const CStoredDraw& a, const CStoredDraw& b)
     return a.numbers == b.numbers && a.winner == b.winner && a.source == b.source;
 }
 
+} // namespace
+
 bool hasTable(sqlite3* db, const char* name)
 {
     CSqliteStatement select(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
     select.Bind(name);
     return select.Step();
 }
-
-} // namespace
 
 void reportError(const char* operation, const std::exception& error)
 {
@@ -125,14 +125,20 @@ std::vector<CNotice> readNotices(sqlite3* db)
     return notices;
 }
 
+std::vector<CStoredDraw> readDraws(sqlite3* db)
+{
+    std::vector<CStoredDraw> draws;
+    CSqliteStatement select(db, std::string("SELECT ") + drawColumns + " FROM draws ORDER BY issue");
+    while (select.Step())
+        draws.push_back(readDraw(select));
+    return draws;
+}
+
 CStoreContent readContent(sqlite3* db)
 {
     CStoreContent content;
-    if (hasTable(db, "draws")) {
-        CSqliteStatement draws(db, std::string("SELECT ") + drawColumns + " FROM draws ORDER BY issue");
-        while (draws.Step())
-            content.draws.push_back(readDraw(draws));
-    }
+    if (hasTable(db, "draws"))
+        content.draws = readDraws(db);
     if (hasTable(db, "predictions")) {
         CSqliteStatement predictions(db,
                                      "SELECT id, uid, predict_day, draw, red1, red2, red3, red4, red5, red6, "

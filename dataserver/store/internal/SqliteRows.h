@@ -28,6 +28,10 @@ std::string quickCheck(sqlite3* db);
 
 // The draw in the first twelve columns of a row, in the order of drawColumns.
 CStoredDraw readDraw(const CSqliteStatement& row);
+// Every draw, by issue.
+std::vector<CStoredDraw> readDraws(sqlite3* db);
+
+bool hasTable(sqlite3* db, const char* name);
 
 std::int64_t setting(sqlite3* db, const char* name); // 0 when unset
 void setSetting(sqlite3* db, const char* name, std::int64_t value);
