@@ -3,6 +3,7 @@
 #include "backtest/ReportJson.h"
 #include "core/AsciiText.h"
 #include "core/CommandArguments.h"
+#include "core/IssueNumbers.h"
 #include "core/Settings.h"
 #include "dataserver/service/SafeText.h"
 #include "dataserver/store/Freshness.h"
@@ -231,7 +232,8 @@ int showStatus(CDrawStore& store, const std::vector<std::string>& a, std::int64_
         << settings::programBuild << '\n';
     out << "draws: " << status->draws << (status->sample ? " (sample data)" : "") << '\n';
     if (status->draws > 0)
-        out << "newest: " << status->newestIssue << " on " << status->newestDay << '\n';
+        out << "newest: " << longIssueIn(status->newestDay / 10000, status->newestIssue) << " on "
+            << dayText(status->newestDay) << '\n';
     out << "prize pool: " << status->prizePool << " yuan\npredictions: " << status->predictions << '\n';
     out << "results source: "
         << (source->empty() ? "none (sync --source URL)" : escapeControlCharacters(*source)) << '\n';
