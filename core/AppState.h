@@ -53,6 +53,13 @@ extern std::mutex predictionMutex;
 // or the newest draw is of an earlier year, else the newest draw's number plus one.
 void computeNextDraw();
 
-// One second of the main window's timer: `serverTime` goes on by one (it stays at the end of its
-// range); when that passes a draw time, `nextDraw` moves on to the following draw by the same rule.
+// Sets `serverTime` (user-interface thread): the program's clock counts on from it by the
+// machine's monotonic clock (core/MachineClock.h), not by counting ticks.
+void setServerClock(std::int64_t seconds);
+
+// The main window's tick: `serverTime` becomes the time set last plus the whole seconds the
+// monotonic clock has gone on since (it stays at the end of its range), so a process that was
+// stopped or busy is right again at its next tick. A `serverTime` written by hand since the last
+// tick counts as set then. For every draw time the clock passed, `nextDraw` moves on to the
+// following draw by the same rule. User-interface thread only.
 void tickServerClock();

@@ -4,7 +4,6 @@
 #include "core/AppState.h"
 #include "core/DrawCalendar.h"
 
-#include <limits>
 
 void computeNextDraw()
 {
@@ -15,21 +14,5 @@ void computeNextDraw()
     // the draw is the first of its year.
     const std::int32_t newest = AppState.draws.empty() ? 0 : AppState.draws.front()[record::drawIssue];
     if (const std::optional<std::int32_t> issue = issueOfDrawAfter(newest, *drawTime))
-        AppState.nextDraw = *issue;
-}
-
-void tickServerClock()
-{
-    const std::int64_t before = AppState.serverTime;
-    // A hostile feed can set the clock to the end of its range; it then stays there.
-    if (before < std::numeric_limits<std::int64_t>::max())
-        ++AppState.serverTime;
-    const std::optional<std::int64_t> was = drawTimeAtOrAfter(before);
-    const std::optional<std::int64_t> now = drawTimeAtOrAfter(AppState.serverTime);
-    if (!was || !now || *was == *now)
-        return;
-    // The draw `nextDraw` was for has been drawn: the next one follows it.
-    auto lock = lockPredictionList();
-    if (const std::optional<std::int32_t> issue = issueOfDrawAfter(AppState.nextDraw, *now))
         AppState.nextDraw = *issue;
 }

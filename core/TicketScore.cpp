@@ -37,5 +37,7 @@ CTicketMask predictionTicket(const PredictionRecord& prediction)
 
 CTicketScore scoreTicket(const CTicketMask& ticket, const CTicketMask& draw)
 {
-    return {std::popcount(ticket.reds & draw.reds), ticket.blue == draw.blue};
+    // A missing blue (0) or one out of range matches nothing, so no record scores above 6 and 1.
+    const bool realBlue = draw.blue >= 1 && draw.blue <= lottery::blueMax;
+    return {std::popcount(ticket.reds & draw.reds), realBlue && ticket.blue == draw.blue};
 }

@@ -117,8 +117,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
         uid = installationId();
         const std::optional<std::wstring> body = fetchFeedBehindSplash(splash);
         if (body) {
-            const bool feedRead = readDataFeed(*body);
+            CFeedReading reading;
+            const bool feedRead = readDataFeed(*body, &reading);
             noteFeedUnreadable(!feedRead);
+            noteFeedRecordsLeftOut(reading.recordsLeftOut > 0);
             splash.Dismiss();
             if (openMainWindow()) {
                 if (feedRead) {

@@ -21,6 +21,16 @@ void CHelpFrameWnd::OnFinalMessage(HWND hWnd)
     CFramelessWnd::OnFinalMessage(hWnd); // deletes this
 }
 
+bool CHelpFrameWnd::OnMessage(UINT uMsg, WPARAM wParam, LPARAM, LRESULT& result)
+{
+    if (uMsg == WM_KEYDOWN && wParam == VK_ESCAPE) {
+        Close(IDCANCEL);
+        result = 0;
+        return true;
+    }
+    return false;
+}
+
 void CHelpFrameWnd::OnManagerReady()
 {
     PaintManager().AddPreMessageFilter(this);

@@ -17,6 +17,8 @@ public:
 protected:
     LPCTSTR GetWindowClassName() const override { return L"UIHelpFrame"; }
     UINT GetClassStyle() const override { return CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS; }
+    // Esc closes (code 2), as it closes the statistics window.
+    bool OnMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     // Adds the window as its paint manager's pre-message filter.
     void OnManagerReady() override;
     // The build number, the title and the questions and answers into their labels.
@@ -33,5 +35,5 @@ private:
 };
 
 // Opens a new help window over `owner` and returns when it has closed, with its close code
-// (1 from its close button, 0 otherwise or when it could not be created).
+// (1 from its close button, 2 from Esc, 0 otherwise or when it could not be created).
 UINT openHelpWindow(HWND owner);

@@ -4,11 +4,17 @@
 
 namespace {
 bool feedUnreadable = false;
-}
+bool recordsLeftOut = false;
+} // namespace
 
 void noteFeedUnreadable(bool unreadable)
 {
     feedUnreadable = unreadable;
+}
+
+void noteFeedRecordsLeftOut(bool leftOut)
+{
+    recordsLeftOut = leftOut;
 }
 
 std::vector<std::wstring> localNotices()
@@ -16,6 +22,8 @@ std::vector<std::wstring> localNotices()
     std::vector<std::wstring> notices;
     if (feedUnreadable)
         notices.emplace_back(feedUnreadableNotice);
+    if (recordsLeftOut)
+        notices.emplace_back(recordsLeftOutNotice);
     if (uploadsWait())
         notices.emplace_back(uploadsWaitingNotice);
     return notices;

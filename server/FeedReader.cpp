@@ -7,6 +7,7 @@
 #include "core/AppState.h"
 #include "core/LotteryRules.h"
 #include "core/MachineClock.h"
+#include "core/RecordChecks.h"
 #include "server/FeedValues.h"
 #include "server/HttpExchange.h"
 #include "server/ServerAddress.h"
@@ -17,10 +18,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace {
 
 constexpr std::size_t historyWindow = lottery::historyWindow;
+// Marks a jackpot result whose draw was left out; no issue is negative.
+constexpr std::int32_t dropMark = -1;
 
 // The content of the first text or CDATA child; empty for a missing element or one without.
 const char* textOf(const pugi::xml_node& element)
@@ -35,14 +40,18 @@ std::int32_t integerOf(const pugi::xml_node& parent, const char* name)
 
 // A record of the integers of the named children, in the order given: for each name the first
 // child of that name counts, and a missing child is 0. One pass over the children, trying first
-// the name after the last one matched, since the feed lists them in record order.
+// the name after the last one matched, since the feed lists them in record order. `whole` is
+// false when a child is missing or its text is not a number and nothing else (see wholeInteger32);
+// the value is then still read leniently.
 template <std::size_t N>
-std::array<std::int32_t, N> recordOf(const pugi::xml_node& element, const std::array<const char*, N>& names)
+std::array<std::int32_t, N> recordOf(const pugi::xml_node& element, const std::array<const char*, N>& names,
+                                     bool* whole = nullptr)
 {
     std::array<std::int32_t, N> record{};
     std::array<bool, N> found{};
     std::size_t missing = N;
     std::size_t next = 0;
+    bool allWhole = true;
     for (pugi::xml_node child = element.first_child(); child && missing > 0; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
@@ -57,8 +66,13 @@ std::array<std::int32_t, N> recordOf(const pugi::xml_node& element, const std::a
             continue; // a later duplicate
         found[i] = true;
         --missing;
-        record[i] = leadingInteger32(textOf(child));
+        const char* text = textOf(child);
+        const std::optional<std::int32_t> value = wholeInteger32(text);
+        allWhole = allWhole && value.has_value();
+        record[i] = value ? *value : leadingInteger32(text);
     }
+    if (whole)
+        *whole = allWhole && missing == 0;
     return record;
 }
 
@@ -77,10 +91,15 @@ constexpr std::array<const char*, 9> predictionFields{"predict_day", "draw",    
                                                       "redball2",    "redball3", "redball4",
                                                       "redball5",    "redball6", "blueball"};
 
-void readPredictions(const pugi::xml_node& lottodata)
+void readPredictions(const pugi::xml_node& lottodata, int& leftOut)
 {
-    forEachNamed(lottodata, "export", [](const pugi::xml_node& node) {
-        const PredictionRecord record = recordOf(node, predictionFields);
+    forEachNamed(lottodata, "export", [&leftOut](const pugi::xml_node& node) {
+        bool whole = false;
+        const PredictionRecord record = recordOf(node, predictionFields, &whole);
+        if (!whole || !isPlausiblePrediction(record)) {
+            ++leftOut;
+            return;
+        }
         const auto lock = lockPredictionList();
         AppState.predictions.push_back(record);
         const std::size_t n = AppState.predictions.size();
@@ -91,17 +110,56 @@ void readPredictions(const pugi::xml_node& lottodata)
     });
 }
 
-void readPosters(const pugi::xml_node& advert)
+// A notice with a character that is no text is left out alone; the rest of the feed stands.
+void readPosters(const pugi::xml_node& advert, int& leftOut)
 {
-    forEachNamed(advert, "poster", [](const pugi::xml_node& node) {
+    forEachNamed(advert, "poster", [&leftOut](const pugi::xml_node& node) {
         PosterRecord poster;
         poster.build = integerOf(node, "build");
         if (poster.build <= AppState.build)
             return; // meant for this build or an older one
-        poster.msg = pugi::as_wide(textOf(node.child("msg")));
-        poster.url = pugi::as_wide(textOf(node.child("url")));
+        std::optional<std::wstring> msg = shownNoticeText(pugi::as_wide(textOf(node.child("msg"))));
+        std::optional<std::wstring> url = shownNoticeLink(pugi::as_wide(textOf(node.child("url"))));
+        if (!msg || !url) {
+            ++leftOut;
+            return;
+        }
+        poster.msg = std::move(*msg);
+        poster.url = std::move(*url);
         AppState.posters.push_back(std::move(poster));
     });
+}
+
+// The draws and their jackpot results, which pair by position: a draw that is not believable
+// goes together with the result in its place, so the pairs after it still match.
+void readDraws(const pugi::xml_node& lottodata, int& leftOut)
+{
+    std::vector<WinnerRecord> winners;
+    forEachNamed(lottodata, "winner",
+                 [&winners](const pugi::xml_node& node) { winners.push_back(recordOf(node, winnerFields)); });
+    std::size_t position = 0;
+    forEachNamed(lottodata, "data", [&](const pugi::xml_node& node) {
+        bool whole = false;
+        const DrawRecord draw = recordOf(node, drawFields, &whole);
+        const std::size_t at = position++;
+        if (!whole || !isPlausibleDraw(draw)) {
+            ++leftOut;
+            if (at < winners.size())
+                winners[at][record::drawIssue] = dropMark;
+            return;
+        }
+        AppState.draws.push_back(draw);
+    });
+    for (const WinnerRecord& winner : winners)
+        if (winner[record::drawIssue] != dropMark)
+            AppState.winnerRecords.push_back(winner);
+}
+
+// The server's clock when it is a time of this game's years; else the machine's stands in.
+std::int64_t serverTimeOf(const char* text)
+{
+    const std::optional<std::int64_t> time = wholeInteger64(text);
+    return time && isPlausibleServerTime(*time) ? *time : machineTime();
 }
 
 } // namespace
@@ -118,32 +176,33 @@ std::wstring fetchDataFeed(const std::atomic<bool>* cancel)
     limits.total = feedFetchLimitMs;
     exchange.SetTimeLimits(limits);
     exchange.SetCancelFlag(cancel);
-    exchange.Send(L"GET");
+    // An error page is no feed, whatever it holds: a 500 may carry a stale or a made-up one.
+    if (!exchange.Send(L"GET") || exchange.StatusCode() < 200 || exchange.StatusCode() >= 300)
+        return {};
     return exchange.BodyText();
 }
 
-bool readDataFeed(const std::wstring& body)
+bool readDataFeed(const std::wstring& body, CFeedReading* reading)
 {
+    CFeedReading unused;
+    CFeedReading& read = reading != nullptr ? *reading : unused;
+    read = CFeedReading{};
     pugi::xml_document document;
     if (body.empty() || !document.load_buffer(body.data(), body.size() * sizeof(wchar_t), pugi::parse_default,
                                               pugi::encoding_wchar)) {
-        AppState.serverTime = machineTime(); // so the countdown does not count from 1970
+        setServerClock(machineTime()); // so the countdown does not count from 1970
         return false;
     }
 
     const pugi::xml_node xml = document.child("xml");
     const pugi::xml_node lottodata = xml.child("lottodata");
 
-    const char* serverTime = textOf(xml.child("servinfo").child("servtime"));
-    AppState.serverTime = *serverTime != '\0' ? leadingInteger64(serverTime) : machineTime();
+    setServerClock(serverTimeOf(textOf(xml.child("servinfo").child("servtime"))));
     AppState.prizePool = leadingInteger64(textOf(lottodata.child("pool")));
-    forEachNamed(lottodata, "winner", [](const pugi::xml_node& node) {
-        AppState.winnerRecords.push_back(recordOf(node, winnerFields));
-    });
-    forEachNamed(lottodata, "data",
-                 [](const pugi::xml_node& node) { AppState.draws.push_back(recordOf(node, drawFields)); });
+    readDraws(lottodata, read.recordsLeftOut);
     computeNextDraw();
-    readPredictions(lottodata);
-    readPosters(xml.child("advert"));
-    return true;
+    readPredictions(lottodata, read.recordsLeftOut);
+    readPosters(xml.child("advert"), read.recordsLeftOut);
+    // Another document (an error page of a proxy or a server) is no feed.
+    return xml;
 }

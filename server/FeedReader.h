@@ -11,11 +11,22 @@ std::wstring dataFeedUrl();
 inline constexpr long feedFetchLimitMs = 20000;
 
 // GETs the feed and returns its body text; empty when no response arrived within
-// feedFetchLimitMs, or once `*cancel` became true (the flag must outlive the call).
+// feedFetchLimitMs, when the answer's status is not 2xx (whatever its body), or once `*cancel`
+// became true (the flag must outlive the call).
 std::wstring fetchDataFeed(const std::atomic<bool>* cancel = nullptr);
 
+// What reading a feed left out.
+struct CFeedReading {
+    // Draws and stored predictions that are not believable (a number missing or not a number,
+    // a ball outside its range, repeated reds, an implausible issue or day), and notices with a
+    // character that is no text. None of them is shown or used.
+    int recordsLeftOut = 0;
+};
+
 // Parses the body and fills AppState. Never fails: an empty, truncated or hostile body leaves
-// AppState at its initial values or with what could be read. Without a server time (no `servtime`
-// text, or no document) the clock is the machine's. False when the body is empty or not a
-// well-formed document.
-bool readDataFeed(const std::wstring& body);
+// AppState at its initial values or with what could be read. Only believable records are kept
+// (core/RecordChecks.h); a jackpot result goes with the draw in its place. Notices are shown cut
+// and without bidirectional controls (server/FeedValues.h). Without a plausible server time (no
+// `servtime`, not a number, outside this game's years, or no document) the clock is the
+// machine's. False when the body is empty, not a well-formed document or has no `xml` element.
+bool readDataFeed(const std::wstring& body, CFeedReading* reading = nullptr);

@@ -1,5 +1,6 @@
 #include "server/TextDecoding.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -9,6 +10,7 @@
 namespace {
 
 constexpr wchar_t replacementCharacter = L'\uFFFD';
+constexpr wchar_t substituteCharacter = L'\x1A';
 
 // Closes an iconv descriptor when it goes out of scope.
 class CIconv {
@@ -157,8 +159,8 @@ std::wstring decodeBody(const std::string& bytes, const std::string& charset)
         text = toWide(bytes, nl_langinfo(CODESET)); // honours the thread's own locale
     if (!text)
         return {};
-    const std::size_t nul = text->find(L'\0');
-    if (nul != std::wstring::npos)
-        text->resize(nul);
+    // A NUL would end the text here, and with it the rest of the document: it becomes SUB, the
+    // control character for one that cannot be shown, which the readers refuse where it stands.
+    std::replace(text->begin(), text->end(), L'\0', substituteCharacter);
     return std::move(*text);
 }

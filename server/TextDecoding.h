@@ -12,6 +12,6 @@ std::string charsetFromHeaders(const std::string& headers);
 // is decoded in that character set (GB2312 read as its superset GBK); a missing or unknown label
 // falls back to the character set of the calling thread's locale (ASCII in the "C" locale).
 // Bytes that are not valid in the character set become U+FFFD, one per byte that starts no valid
-// sequence, so everything readable is kept. Empty only when no character set can be opened.
-// The text ends at the first NUL.
+// sequence, so everything readable is kept. A NUL becomes U+001A (SUB), so that it costs only
+// the value it stands in, not the rest of the text. Empty only when no character set can be opened.
 std::wstring decodeBody(const std::string& bytes, const std::string& charset);

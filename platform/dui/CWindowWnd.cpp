@@ -4,7 +4,9 @@
 #include "platform/win/Window.h"
 #include "platform/win/internal/CWindowHandle.h"
 
+#include <QObject>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -109,7 +111,10 @@ UINT CWindowWnd::ShowModal()
     ::ShowWindow(hwnd, SW_SHOWNORMAL);
     if (parent != nullptr)
         EnableWindow(parent, FALSE);
-    runModalLoop(hwnd);
+    {
+        const std::unique_ptr<QObject> watchdog = win::watchModalShown(hwnd, parent);
+        runModalLoop(hwnd);
+    }
     if (parent != nullptr && IsWindow(parent))
         EnableWindow(parent, TRUE);
     auto& waits = modalWaits();

@@ -38,8 +38,13 @@ void applyWindowFlags(HWND hwnd)
     Qt::WindowFlags flags = Qt::Window;
     if ((window->exStyle & WS_EX_TOOLWINDOW) != 0)
         flags = Qt::Tool;
-    // Qt's X11 backend sets WM_TRANSIENT_FOR only on dialog-type windows.
-    if (window->modal && findWindow(window->parent) != nullptr)
+    // An owned popup (every modal window is one) is a dialog transient for its owner from its
+    // creation on, not only once its modal loop starts: Qt's X11 backend sets WM_TRANSIENT_FOR
+    // only on dialog-type windows, and turning a shown window into one unmaps it and maps it
+    // again at once, a second map request that a window manager still busy with the first one
+    // drops (the window stays unmapped for good, its owner disabled). So the type is settled
+    // before the window is first shown and never changes on a shown window.
+    if ((window->modal || (window->style & WS_POPUP) != 0) && findWindow(window->parent) != nullptr)
         flags = Qt::Dialog;
     const bool frameless = (window->style & WS_POPUP) != 0 || (window->style & WS_CAPTION) != WS_CAPTION;
     if (frameless)

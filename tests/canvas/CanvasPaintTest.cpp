@@ -5,6 +5,7 @@
 #include "canvas/CanvasLayout.h"
 #include "canvas/TrendChartGeometry.h"
 #include "platform/dui/CRenderEngine.h"
+#include "server/FeedReader.h"
 #include "tests/canvas/CanvasSampleState.h"
 
 namespace {
@@ -308,6 +309,29 @@ TEST_F(CCanvasPaint, OutOfRangeNumbersAndABrokenWindowStayInsideMemory)
     EXPECT_EQ(Pixel(345, 416), blue); // blue 17 lands right of the chart, over the gap
     EXPECT_GT(Ink(cell(canvasLayout::historyColumns[0], canvasLayout::historyPanelRect, 3), grey), 3);
     EXPECT_EQ(NotBackground({345, 309, 688, 405}), 0); // only three lines
+}
+
+// What a hostile feed holds is painted only when it can be a draw: a red 34 would land in the
+// first blue column and a blue 0 in the last red one; left out, the believable draw after it is
+// the newest and is painted where it belongs.
+TEST_F(CCanvasPaint, AHostileFeedPaintsOnlyItsBelievableDraws)
+{
+    readDataFeed(L"<xml><lottodata>"
+                 L"<data><draw>14024</draw><redball1>34</redball1><redball2>2</redball2><redball3>4</redball3>"
+                 L"<redball4>5</redball4><redball5>6</redball5><redball6>8</redball6><blueball>9</blueball></data>"
+                 L"<data><draw>14023</draw><redball1>1</redball1><redball2>2</redball2><redball3>4</redball3>"
+                 L"<redball4>5</redball4><redball5>6</redball5><redball6>33</redball6><blueball>0</blueball></data>"
+                 L"<data><draw>14022</draw><redball1>3</redball1><redball2>11</redball2><redball3>19</redball3>"
+                 L"<redball4>24</redball4><redball5>30</redball5><redball6>32</redball6><blueball>7</blueball>"
+                 L"</data></lottodata></xml>");
+    ASSERT_EQ(AppState.draws, std::vector<DrawRecord>{issue14022});
+    Paint();
+    EXPECT_EQ(Pixel(17, 416), red);     // red 3 of 14022 in the newest row
+    EXPECT_EQ(Pixel(276, 416), blue);   // its blue 7
+    EXPECT_EQ(Pixel(233, 416), background) << "no red 34 in the blue-01 column";
+    EXPECT_EQ(Pixel(226, 416), background) << "no blue 0 in the red-33 column";
+    EXPECT_EQ(Pixel(233, 409), background);
+    EXPECT_EQ(Pixel(17, 410), background) << "the rows above stay empty";
 }
 
 // The texts kept laid out between paints change no pixel: the picture of a full sample state

@@ -43,6 +43,27 @@ TEST(CountHits, CountsRedHitsTimesTenPlusTheBlueHit)
     }
 }
 
+// Records that break the rules (as a hostile feed or a damaged list would give) never score
+// more than 6 and 1: each red of the draw counts once, and missing balls (0) match nothing.
+TEST(CountHits, NeverMoreThanSixAndOne)
+{
+    struct Case {
+        const char* name;
+        PredictionRecord prediction;
+        DrawRecord draw;
+        std::int32_t code;
+    };
+    const Case cases[] = {
+        {"empty balls on both sides", prediction(14082, {0, 0, 0, 0, 0, 0}, 0), {14082, 0, 0, 0, 0, 0, 0, 0}, 0},
+        {"a repeated red", prediction(14082, {7, 7, 7, 7, 7, 7}, 3), {14082, 7, 1, 2, 4, 5, 6, 3}, 11},
+        {"a draw repeating a red", prediction(14082, {7, 8, 9, 10, 11, 12}, 3), {14082, 7, 7, 7, 7, 7, 7, 3}, 11},
+        {"out of range", prediction(14082, {34, 35, 36, 37, 38, 39}, 17), {14082, 34, 35, 36, 37, 38, 39, 17}, 0},
+        {"a real full hit", prediction(14082, {1, 2, 3, 4, 5, 6}, 16), {14082, 6, 5, 4, 3, 2, 1, 16}, 61},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CountHits(c.prediction, {c.draw}), c.code) << c.name;
+}
+
 TEST(CountHits, UnknownDrawGivesMinusOne)
 {
     const auto p = prediction(14083, {2, 5, 11, 17, 23, 31}, 9);

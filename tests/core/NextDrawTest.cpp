@@ -1,4 +1,5 @@
 #include "core/AppState.h"
+#include "tests/support/FakeMonotonicClock.h"
 #include "tests/support/FreshAppState.h"
 #include "tests/support/LocalTimeZone.h"
 
@@ -120,40 +121,87 @@ TEST(NextDrawRule, UsesBeijingTimeNotTheMachinesZone)
 }
 
 // The program left running: each time the clock passes a draw time the next draw moves on, by
-// the same rule, across the turn of the year too. The clock is the main window's tick.
-TEST(NextDrawRule, MovesOnWhenTheClockPassesADrawTime)
+// the same rule, across the turn of the year too, however far the clock went on between two
+// ticks. The clock is the monotonic time since it was set, not the count of ticks.
+TEST(NextDrawRule, MovesOnForEachDrawTimeTheClockPassed)
 {
     const CFreshAppState fresh;
+    CFakeMonotonicClock monotonic;
     CLocalTimeZone zone("America/Los_Angeles");
     AppState.draws = {DrawRecord{17153}};
-    AppState.serverTime = beijing(2017, 12, 28, 21, 29, 58); // Thursday
+    const std::int64_t start = beijing(2017, 12, 28, 21, 29, 58); // Thursday
+    setServerClock(start);
     computeNextDraw();
     ASSERT_EQ(AppState.nextDraw, 17154);
     struct Step {
-        std::int64_t ticks;
+        std::int64_t milliseconds; // the monotonic clock goes on by so much, then one tick
         std::int32_t nextDraw;
     };
     const Step steps[] = {
-        {2, 17154},             // 21:30:00, the draw time itself: still tonight's
-        {1, 17155},             // 21:30:01: Sunday's
-        {3 * 86400, 18001},     // Sunday 31 December has passed: Tuesday 2 January is 2018's first
-        {2 * 86400, 18002},     // Tuesday's has passed
-        {2 * 86400 - 2, 18002}, // Thursday 21:29:59
-        {1, 18002},
-        {1, 18003},
+        {2999, 17154},                 // 21:30:00.999, the draw time itself: still tonight's
+        {1, 17155},                    // 21:30:01: Sunday's
+        {3 * 86400 * 1000LL, 18001},   // Sunday 31 December has passed: Tuesday 2 January is 2018's first
+        {2 * 86400 * 1000LL, 18002},   // Tuesday's has passed
+        {7 * 86400 * 1000LL, 18005},   // a week at once: three draws passed
+        {-1000 + 2 * 86400 * 1000LL - 1000, 18005}, // Thursday 21:29:59
+        {1000, 18005},
+        {1000, 18006},
     };
+    std::int64_t elapsed = 0;
     for (const Step& step : steps) {
-        for (std::int64_t i = 0; i < step.ticks; ++i)
-            tickServerClock();
+        monotonic.Pass(step.milliseconds);
+        elapsed += step.milliseconds;
+        tickServerClock();
+        EXPECT_EQ(AppState.serverTime, start + elapsed / 1000);
         EXPECT_EQ(AppState.nextDraw, step.nextDraw) << "at " << AppState.serverTime;
     }
+}
+
+// A process stopped for 40 s across 21:30 (or too busy to take its timer): at the first tick
+// after it the clock is the real time and the next draw has moved on; ticks that come faster or
+// slower than once a second change nothing of that.
+TEST(NextDrawRule, AStopAcrossTheDrawTimeIsRightAtTheNextTick)
+{
+    const CFreshAppState fresh;
+    CFakeMonotonicClock monotonic;
+    AppState.draws = {DrawRecord{24077}};
+    const std::int64_t beforeDraw = beijing(2024, 7, 9, 21, 29, 46); // Tuesday
+    setServerClock(beforeDraw);
+    computeNextDraw();
+    ASSERT_EQ(AppState.nextDraw, 24078);
+    for (int i = 0; i < 5; ++i) // five ticks at once: no time has passed
+        tickServerClock();
+    EXPECT_EQ(AppState.serverTime, beforeDraw);
+    monotonic.Pass(40000); // SIGSTOP ... SIGCONT
+    tickServerClock();
+    EXPECT_EQ(AppState.serverTime, beforeDraw + 40) << "21:30:26, not 21:29:47";
+    EXPECT_EQ(AppState.nextDraw, 24079) << "the drawn issue is no longer the next";
+    monotonic.Pass(400);
+    tickServerClock();
+    EXPECT_EQ(AppState.serverTime, beforeDraw + 40) << "no second has passed";
+    monotonic.Pass(600);
+    tickServerClock();
+    EXPECT_EQ(AppState.serverTime, beforeDraw + 41);
+
+    // A clock set by hand counts on from there.
+    AppState.serverTime = beijing(2024, 7, 11, 21, 29, 59);
+    monotonic.Pass(1000);
+    tickServerClock();
+    monotonic.Pass(1000);
+    tickServerClock();
+    EXPECT_EQ(AppState.serverTime, beijing(2024, 7, 11, 21, 30, 0));
+    monotonic.Pass(1000);
+    tickServerClock();
+    EXPECT_EQ(AppState.nextDraw, 24080);
 }
 
 TEST(NextDrawRule, TheClockStopsAtTheEndOfItsRange)
 {
     const CFreshAppState fresh;
     AppState.nextDraw = 14082;
-    AppState.serverTime = std::numeric_limits<std::int64_t>::max();
+    CFakeMonotonicClock monotonic;
+    setServerClock(std::numeric_limits<std::int64_t>::max() - 1);
+    monotonic.Pass(5000);
     tickServerClock();
     EXPECT_EQ(AppState.serverTime, std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(AppState.nextDraw, 14082);

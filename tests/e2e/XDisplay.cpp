@@ -35,6 +35,11 @@ bool haveDisplayTools()
     return true;
 }
 
+bool haveWindowManager()
+{
+    return access("/usr/bin/openbox", X_OK) == 0;
+}
+
 // Xvfb chooses a free display itself and writes its number to the pipe once it accepts
 // connections, so two test runs on one machine never pick the same one.
 CXDisplay::CXDisplay()
@@ -68,7 +73,30 @@ CXDisplay::CXDisplay()
     display = std::stoi(answer.substr(0, newline));
 }
 
-CXDisplay::~CXDisplay() = default;
+CXDisplay::~CXDisplay()
+{
+    windowManager.reset(); // before its display goes
+}
+
+bool CXDisplay::StartWindowManager()
+{
+    if (!Running() || !haveWindowManager())
+        return false;
+    windowManager = std::make_unique<CChildProcess>(
+        std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"}, std::vector<std::string>{Environment()});
+    // A window manager says it runs by a window named on the root's _NET_SUPPORTING_WM_CHECK.
+    for (int i = 0; i < 200; ++i) {
+        if (Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+bool CXDisplay::Viewable(const std::string& window) const
+{
+    return Run("xwininfo -id " + window).find("Map State: IsViewable") != std::string::npos;
+}
 
 std::string CXDisplay::Run(const std::string& command) const
 {
@@ -154,6 +182,11 @@ void CXDisplay::Close(const std::string& window) const
 void CXDisplay::Raise(const std::string& window) const
 {
     Run("xdotool windowraise " + window);
+}
+
+void CXDisplay::Unmap(const std::string& window) const
+{
+    Run("xdotool windowunmap " + window);
 }
 
 void CXDisplay::MoveMouse(int x, int y) const

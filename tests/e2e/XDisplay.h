@@ -37,6 +37,9 @@ public:
     ~CXDisplay();
 
     bool Running() const { return display >= 0; }
+    // Starts openbox on the display and waits until it manages windows; false when it is not
+    // installed or did not come up.
+    bool StartWindowManager();
     std::string Name() const { return ":" + std::to_string(display); }
     std::string Environment() const { return "DISPLAY=" + Name(); }
 
@@ -49,12 +52,16 @@ public:
     // gives "window id # 0x...", "WM_CLASS(STRING) = "a", "b"" gives ""a", "b""), empty when the
     // window lacks it.
     std::string Property(const std::string& window, const std::string& property) const;
+    // Whether the window is mapped and all its ancestors too: on screen.
+    bool Viewable(const std::string& window) const;
     // The top-level windows, bottom first (no window manager runs: children of the root).
     std::vector<std::string> StackingOrder() const;
     // Asks the window to close, as a window manager does when the user closes it.
     void Close(const std::string& window) const;
     // Puts the window on top, as a window manager does with a clicked window.
     void Raise(const std::string& window) const;
+    // Unmaps the window, as another client may.
+    void Unmap(const std::string& window) const;
     void MoveMouse(int x, int y) const;
     void Click(int x, int y) const;
     // Gives `window` the keyboard focus and presses `key` (an X key name such as "Return").
@@ -67,9 +74,12 @@ private:
 
     int display = -1;
     std::unique_ptr<CChildProcess> server;
+    std::unique_ptr<CChildProcess> windowManager;
 };
 
 // Whether the tools the test drives are installed.
 bool haveDisplayTools();
+// Whether openbox is installed.
+bool haveWindowManager();
 
 } // namespace e2e

@@ -94,12 +94,20 @@ TEST(HelpWindow, LabelsInTheCaptionDragButtonsDoNot)
     });
 }
 
-TEST(HelpWindow, AltF4ClosesOnlyTheHelpWindow)
+TEST(HelpWindow, AltF4AndEscCloseOnlyTheHelpWindow)
 {
-    COwner owner;
-    const UINT code = withHelpWindow(owner.GetHWND(), [&](CHelpFrameWnd& window, CPaintManagerUI&) {
-        window.PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
-    });
-    EXPECT_EQ(code, 0u);
-    EXPECT_EQ(runLoopAtMost(300, 55), 55) << "no quit message was posted";
+    struct Case {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+        UINT code;
+    };
+    for (const Case& c : {Case{"Alt+F4", WM_SYSCOMMAND, SC_CLOSE, 0u}, Case{"Esc", WM_KEYDOWN, VK_ESCAPE, 2u}}) {
+        COwner owner;
+        const UINT code = withHelpWindow(owner.GetHWND(), [&](CHelpFrameWnd& window, CPaintManagerUI&) {
+            window.PostMessage(c.message, c.wParam, 0);
+        });
+        EXPECT_EQ(code, c.code) << c.what;
+        EXPECT_EQ(runLoopAtMost(300, 55), 55) << c.what << ": no quit message was posted";
+    }
 }

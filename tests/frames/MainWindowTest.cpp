@@ -13,6 +13,7 @@
 #include "predict/PredictionWorker.h"
 #include "server/PredictionOutbox.h"
 #include "server/ServerAddress.h"
+#include "tests/support/FakeMonotonicClock.h"
 #include "tests/support/PrivateStateHome.h"
 
 #include <atomic>
@@ -28,6 +29,7 @@ namespace {
 class MainWindow : public ::testing::Test {
 protected:
     CPrivateStateHome stateHome; // an empty outbox of its own
+    CFakeMonotonicClock monotonic; // the clock goes on only when a test says so
     void TearDown() override
     {
         if (hwnd && IsWindow(hwnd)) {
@@ -43,6 +45,7 @@ protected:
     {
         CPaintManagerUI::SetResourceZip(zip.c_str());
         tickCount = 0;
+        setServerClock(AppState.serverTime); // as start-up sets it from the feed
         frame = new CLottoFrameWnd;
         hwnd = frame->Create(nullptr, L"Quorvel 14", WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 0, 460, 644);
         ASSERT_NE(hwnd, nullptr);
@@ -56,6 +59,12 @@ protected:
     LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0)
     {
         return SendMessage(hwnd, msg, wParam, lParam);
+    }
+    // One second passes, and the timer says so.
+    void Tick()
+    {
+        monotonic.Pass(1000);
+        Send(WM_TIMER, 2025);
     }
 
     // Screen coordinates of a client point, packed as WM_NCHITTEST carries them.
@@ -209,7 +218,7 @@ TEST_F(MainWindow, NoticesRotateEveryFifthTickStartingAtTheFirst)
     ASSERT_NE(notice, nullptr);
     const int expectedAt[] = {0, 1, 2, 0}; // after ticks 1, 6, 11, 16
     for (int tick = 1; tick <= 16; ++tick) {
-        Send(WM_TIMER, 2025);
+        Tick();
         if (tick % 5 == 1) {
             const int shown = expectedAt[tick / 5];
             EXPECT_EQ(notice->GetText().Str(), L"notice " + std::to_wstring(shown)) << "tick " << tick;
@@ -276,7 +285,7 @@ TEST_F(MainWindow, WithoutNoticesTheNoticeButtonStaysHiddenAndUntouched)
     EXPECT_FALSE(notice->IsEnabled());
     EXPECT_FALSE(notice->IsVisible());
     for (int tick = 0; tick < 11; ++tick) {
-        Send(WM_TIMER, 2025);
+        Tick();
     }
     EXPECT_FALSE(notice->IsVisible());
     EXPECT_EQ(notice->GetText().Str(), L"notice of the layout");
@@ -286,9 +295,9 @@ TEST_F(MainWindow, WithoutNoticesTheNoticeButtonStaysHiddenAndUntouched)
 TEST_F(MainWindow, TheClockStopsAtTheEndOfItsRange)
 {
     Open(testLayouts(L"caption"));
-    AppState.serverTime = std::numeric_limits<std::int64_t>::max() - 1;
-    Send(WM_TIMER, 2025);
-    Send(WM_TIMER, 2025);
+    setServerClock(std::numeric_limits<std::int64_t>::max() - 1);
+    Tick();
+    Tick();
     EXPECT_EQ(AppState.serverTime, std::numeric_limits<std::int64_t>::max());
 }
 

@@ -389,4 +389,47 @@ TEST(WindowMessages, ModalWindowStaysAboveItsOwnerAndAPressOnTheOwnerRaisesIt)
     DestroyWindow(parent);
 }
 
+// Counts the hide events of a widget.
+class CHideCounter : public QObject {
+public:
+    int hides = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        hides += event->type() == QEvent::Hide;
+        return false;
+    }
+};
+
+// An owned popup is a dialog transient for its owner from its creation on, so the modal loop
+// never changes the type of a shown window: doing that hid it and showed it again at once, and a
+// window manager busy with the first map request dropped the second, leaving the window unmapped.
+TEST(WindowMessages, AnOwnedPopupIsADialogBeforeItIsFirstShownAndItsModalLoopNeverHidesIt)
+{
+    CModalProbe parent;
+    ASSERT_NE(parent.Create(nullptr, L"parent", WS_POPUP | WS_VISIBLE, 0, 0, 0, 200, 200), nullptr);
+    auto* child = new CModalProbe;
+    ASSERT_NE(child->Create(parent, L"child", WS_POPUP | WS_VISIBLE, 0, 20, 20, 40, 40), nullptr);
+    const HWND childHwnd = *child;
+    QWidget* dialog = win::hostWidget(childHwnd);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowType(), Qt::Dialog) << "already when it was first shown";
+    ASSERT_NE(dialog->windowHandle(), nullptr);
+    EXPECT_EQ(dialog->windowHandle()->transientParent(), win::hostWidget(parent)->windowHandle());
+    CHideCounter counter;
+    dialog->installEventFilter(&counter);
+    const WId native = dialog->winId();
+    child->whileModal = [&] {
+        EXPECT_EQ(dialog->winId(), native) << "the same native window throughout";
+        EXPECT_TRUE(dialog->isVisible());
+    };
+    SetTimer(childHwnd, 3, 20, nullptr);
+    EXPECT_EQ(child->ShowModal(), 8u);
+    EXPECT_EQ(counter.hides, 1) << "hidden once, when it closed, never before";
+    delete child;
+    DestroyWindow(parent);
+}
+
 } // namespace

@@ -219,8 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   "C", L"a\uFFFDb\uFFFDc\uFFFD\uFFFD\uFFFDd"},
                       CharsetCase{"a bad GBK byte is replaced", "text/xml; charset=gbk",
                                   drawGbk + "\xFF" + drawGbk, "C", L"开奖\uFFFD开奖"},
-                      CharsetCase{"the text ends at the first NUL", "text/plain; charset=utf-8",
-                                  std::string("ab\0cd", 5), "C", L"ab"}));
+                      CharsetCase{"a NUL becomes SUB and the text goes on", "text/plain; charset=utf-8",
+                                  std::string("ab\0cd", 5), "C", L"ab\x1A" L"cd"}));
 
 TEST_F(HttpExchangeTest, ARefusedConnectionGivesNoResponseAndNoText)
 {

@@ -10,6 +10,7 @@ inline void resetAppState()
 {
     auto lock = lockPredictionList();
     AppState = CAppState{};
+    setServerClock(AppState.serverTime); // the clock counts on from here, not from an earlier test
 }
 
 class CFreshAppState {

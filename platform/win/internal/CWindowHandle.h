@@ -15,6 +15,7 @@
 #include <vector>
 
 class CHostWidget;
+class QObject;
 class QWidget;
 
 struct CWindowClass {
@@ -89,6 +90,14 @@ void fitBackBuffer(CWindowHandle& window, QSize size);
 void setModal(HWND hwnd, bool modal);
 // A press on hwnd while it is disabled: raises and activates the innermost modal window it owns.
 void raiseModalOver(HWND hwnd);
+
+// While the returned object lives (a modal loop for `modal` over `owner`), checks now and then
+// that the modal window, when it is meant to be shown, is on screen: after modalShowAgainMs
+// without it the window is shown again, after modalFreeOwnerMs the owner is enabled again (and
+// disabled once more when the modal window does come).
+inline constexpr int modalShowAgainMs = 1600;
+inline constexpr int modalFreeOwnerMs = 4000;
+std::unique_ptr<QObject> watchModalShown(HWND modal, HWND owner);
 
 // Called by DestroyWindow: ends modal loops waiting for hwnd.
 void endModalLoopsFor(HWND hwnd);
