@@ -8,9 +8,12 @@
 #include <string>
 #include <string_view>
 
-// The whole report, indented, ending in a newline.
-std::string reportToJson(const CBacktestReport& report);
+// The whole report, indented, ending in a newline; the targets' tickets (one line each) unless
+// `withTargets` is false or the report holds none.
+std::string reportToJson(const CBacktestReport& report, bool withTargets = true);
 
 // The report in `text`; nothing when it is not valid JSON, lacks a figure, or holds one of the
-// wrong type or out of its range (why in `problem`).
-std::optional<CBacktestReport> reportFromJson(std::string_view text, std::string* problem = nullptr);
+// wrong type or out of its range (why in `problem`). The targets' tickets are read and checked
+// only `withTargets`; the figures alone are what a page needs.
+std::optional<CBacktestReport> reportFromJson(std::string_view text, std::string* problem = nullptr,
+                                              bool withTargets = false);

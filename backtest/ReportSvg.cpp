@@ -11,8 +11,52 @@ constexpr int left = 70, right = 20, top = 50, bottom = 50; // plot margins insi
 constexpr const char* predictorColour = "#c62828";
 constexpr const char* randomColour = "#1565c0";
 constexpr const char* exactColour = "#757575";
+constexpr const char* fairColour = "#2e7d32";
 // A line chart keeps at most this many points; a run of 3 500 draws needs no more to look right.
 constexpr std::size_t maxLinePoints = 800;
+
+// The charts' words, by language.
+struct CChartWords {
+    const char* hitsTitle;
+    const char* predictor;
+    const char* exactHits;
+    const char* hitsAxis;
+    const char* returnTitle;
+    const char* randomPicker;
+    const char* exactReturn;
+    const char* fairReturn;
+    const char* drawAxis;
+    const char* title; // followed by the first and last issue
+    const char* to;
+};
+
+constexpr CChartWords englishWords = {
+    "Red hits per ticket: predictor and exact random (share of tickets)",
+    "predictor",
+    "exact random (hypergeometric)",
+    "red numbers hit",
+    "Cumulative return per yuan spent, draw by draw",
+    "random picker",
+    "exact expectation",
+    "3rd to 6th prizes",
+    "target draw",
+    "Quorvel backtest ",
+    " to ",
+};
+
+constexpr CChartWords chineseWords = {
+    "每注红球命中个数：预测与理论随机（占注数比例）",
+    "预测",
+    "理论随机（超几何分布）",
+    "命中红球个数",
+    "每投入 1 元的累计回报（逐期）",
+    "随机选号",
+    "理论期望",
+    "三至六等奖",
+    "目标期",
+    "Quorvel 回测：第 ",
+    " 期至第 ",
+};
 
 std::string number(double value)
 {
@@ -57,7 +101,7 @@ std::string percent(double share)
     return text;
 }
 
-std::string distributionChart(const CBacktestReport& report, double y0)
+std::string distributionChart(const CBacktestReport& report, double y0, const CChartWords& words)
 {
     const double plotW = width - left - right, plotH = chartHeight - top - bottom;
     const double baseY = y0 + top + plotH;
@@ -69,11 +113,9 @@ std::string distributionChart(const CBacktestReport& report, double y0)
     double highest = 0.5;
     for (int k = 0; k <= lottery::redsPerDraw; ++k)
         highest = std::max({highest, shares[k], report.exact.redHitProbabilities[k]});
-    std::string out =
-        label(width / 2.0, y0 + 22, "Red hits per ticket: predictor and exact random (share of tickets)",
-              "middle", 15);
-    out += legendEntry(left + 10, y0 + 42, predictorColour, "predictor") +
-           legendEntry(left + 120, y0 + 42, exactColour, "exact random (hypergeometric)");
+    std::string out = label(width / 2.0, y0 + 22, words.hitsTitle, "middle", 15);
+    out += legendEntry(left + 10, y0 + 42, predictorColour, words.predictor) +
+           legendEntry(left + 120, y0 + 42, exactColour, words.exactHits);
     for (int tick = 0; tick <= 5; ++tick) {
         const double share = highest * tick / 5, y = baseY - plotH * tick / 5;
         out += line(left, y, left + plotW, y, "#e0e0e0") + label(left - 6, y + 4, percent(share), "end", 11);
@@ -91,7 +133,7 @@ std::string distributionChart(const CBacktestReport& report, double y0)
         out += label(left + slot * (k + 0.5), baseY + 18, std::to_string(k));
     }
     out += line(left, baseY, left + plotW, baseY, "#424242");
-    out += label(width / 2.0, baseY + 38, "red numbers hit");
+    out += label(width / 2.0, baseY + 38, words.hitsAxis);
     return out;
 }
 
@@ -115,7 +157,7 @@ std::string polyline(const std::vector<double>& values, double x0, double w, dou
            points + "\"/>\n";
 }
 
-std::string returnChart(const CBacktestReport& report, double y0)
+std::string returnChart(const CBacktestReport& report, double y0, const CChartWords& words)
 {
     const double plotW = width - left - right, plotH = chartHeight - top - bottom;
     const double baseY = y0 + top + plotH;
@@ -124,11 +166,11 @@ std::string returnChart(const CBacktestReport& report, double y0)
         for (double value : *series)
             highest = std::max(highest, value);
     highest = std::min(highest, 5.0); // a jackpot early on would flatten everything else
-    std::string out =
-        label(width / 2.0, y0 + 22, "Cumulative return per yuan spent, draw by draw", "middle", 15);
-    out += legendEntry(left + 10, y0 + 42, predictorColour, "predictor") +
-           legendEntry(left + 120, y0 + 42, randomColour, "random picker") +
-           legendEntry(left + 260, y0 + 42, exactColour, "exact random expectation");
+    std::string out = label(width / 2.0, y0 + 22, words.returnTitle, "middle", 15);
+    out += legendEntry(left + 10, y0 + 42, predictorColour, words.predictor) +
+           legendEntry(left + 120, y0 + 42, randomColour, words.randomPicker) +
+           legendEntry(left + 260, y0 + 42, exactColour, words.exactReturn) +
+           legendEntry(left + 420, y0 + 42, fairColour, words.fairReturn);
     for (int tick = 0; tick <= 4; ++tick) {
         const double value = highest * tick / 4, y = baseY - plotH * tick / 4;
         char text[32];
@@ -137,29 +179,33 @@ std::string returnChart(const CBacktestReport& report, double y0)
     }
     const double exactY = baseY - plotH * std::min(report.exact.returnPerYuan, highest) / highest;
     out += line(left, exactY, left + plotW, exactY, exactColour, "stroke-dasharray=\"6 4\"");
+    const double fairY = baseY - plotH * std::min(report.exact.fairReturnPerYuan, highest) / highest;
+    out += line(left, fairY, left + plotW, fairY, fairColour, "stroke-dasharray=\"2 3\"");
     out += polyline(report.random.cumulativeReturn, left, plotW, baseY, plotH, highest, randomColour);
     out += polyline(report.predictor.cumulativeReturn, left, plotW, baseY, plotH, highest, predictorColour);
     out += line(left, baseY, left + plotW, baseY, "#424242");
     out += label(left, baseY + 18, std::to_string(report.firstIssue), "start") +
            label(left + plotW, baseY + 18, std::to_string(report.lastIssue), "end") +
-           label(width / 2.0, baseY + 38, "target draw");
+           label(width / 2.0, baseY + 38, words.drawAxis);
     return out;
 }
 
 } // namespace
 
-std::string reportSvg(const CBacktestReport& report)
+std::string reportSvg(const CBacktestReport& report, ChartLanguage language)
 {
+    const CChartWords& words = language == ChartLanguage::chinese ? chineseWords : englishWords;
     const int height = chartHeight * 2;
     std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
                       "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) +
                       " " + std::to_string(height) + "\" font-family=\"sans-serif\" role=\"img\">\n";
-    out += "<title>" +
-           markupEscape("Quorvel backtest " + std::to_string(report.firstIssue) + " to " +
-                        std::to_string(report.lastIssue)) +
-           "</title>\n";
+    out +=
+        "<title>" +
+        markupEscape(words.title + std::to_string(report.firstIssue) + words.to +
+                     std::to_string(report.lastIssue) + (language == ChartLanguage::chinese ? " 期" : "")) +
+        "</title>\n";
     out += rect(0, 0, width, height, "#ffffff");
-    out += "<g id=\"red-hits\">\n" + distributionChart(report, 0) + "</g>\n";
-    out += "<g id=\"return\">\n" + returnChart(report, chartHeight) + "</g>\n";
+    out += "<g id=\"red-hits\">\n" + distributionChart(report, 0, words) + "</g>\n";
+    out += "<g id=\"return\">\n" + returnChart(report, chartHeight, words) + "</g>\n";
     return out + "</svg>\n";
 }

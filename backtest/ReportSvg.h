@@ -10,5 +10,9 @@
 #include <string>
 #include <string_view>
 
+// The language of the charts' titles and labels: the tool's own file in English, the published
+// page's in Chinese.
+enum class ChartLanguage { english, chinese };
+
 // An <svg> element that stands alone as a file and inside an HTML page.
-std::string reportSvg(const CBacktestReport& report);
+std::string reportSvg(const CBacktestReport& report, ChartLanguage language = ChartLanguage::english);

@@ -1,31 +1,22 @@
 #include "backtest/Statistics.h"
 
+#include <boost/math/distributions/students_t.hpp>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr double minimumExpected = 5;
 
-// Student's t, 0.975 quantile, 1 to 30 degrees of freedom.
-constexpr double tTable[30] = {12.7062, 4.3027, 3.1824, 2.7764, 2.5706, 2.4469, 2.3646, 2.3060,
-                               2.2622,  2.2281, 2.2010, 2.1788, 2.1604, 2.1448, 2.1314, 2.1199,
-                               2.1098,  2.1009, 2.0930, 2.0860, 2.0796, 2.0739, 2.0687, 2.0639,
-                               2.0595,  2.0555, 2.0518, 2.0484, 2.0452, 2.0423};
-
 } // namespace
 
 double studentT975(int degrees)
 {
-    if (degrees < 1)
-        degrees = 1;
-    if (degrees <= 30)
-        return tTable[degrees - 1];
-    // Cornish-Fisher expansion around the normal quantile; better than 1e-4 from 30 on.
-    const double z = 1.959964, n = degrees;
-    return z + (z * z * z + z) / (4 * n) + (5 * std::pow(z, 5) + 16 * z * z * z + 3 * z) / (96 * n * n);
+    return boost::math::quantile(boost::math::students_t(std::max(degrees, 1)), 0.975);
 }
 
-CInterval blockInterval(const std::vector<double>& drawValues)
+CInterval blockInterval(const std::vector<double>& drawValues, double lowest, double highest)
 {
     CInterval out;
     const std::size_t n = drawValues.size();
@@ -43,19 +34,48 @@ CInterval blockInterval(const std::vector<double>& drawValues)
         squares += (value - out.value) * (value - out.value);
     const double standardError = std::sqrt(squares / static_cast<double>(n - 1) / static_cast<double>(n));
     const double half = studentT975(static_cast<int>(n - 1)) * standardError;
-    out.low = out.value - half;
-    out.high = out.value + half;
+    out.low = std::max(lowest, out.value - half);
+    out.high = std::min(highest, out.value + half);
     return out;
+}
+
+std::pair<double, double> holm(double first, double second)
+{
+    const bool firstSmaller = first <= second;
+    const double smaller = std::min(1.0, 2 * std::min(first, second));
+    const double larger = std::min(1.0, std::max(smaller, std::max(first, second)));
+    return firstSmaller ? std::pair{smaller, larger} : std::pair{larger, smaller};
+}
+
+double upperTailPValue(const std::vector<std::int64_t>& simulated, std::int64_t observed)
+{
+    const auto asHigh = std::count_if(simulated.begin(), simulated.end(),
+                                      [observed](std::int64_t value) { return value >= observed; });
+    return static_cast<double>(asHigh + 1) / static_cast<double>(simulated.size() + 1);
+}
+
+CNullRange nullRange(std::vector<std::int64_t>& values, double divisor)
+{
+    if (values.empty() || divisor <= 0)
+        return {};
+    std::sort(values.begin(), values.end());
+    const auto at = [&](double share) {
+        const auto index =
+            static_cast<std::size_t>(std::lround(share * static_cast<double>(values.size() - 1)));
+        return static_cast<double>(values[index]) / divisor;
+    };
+    return {at(0.025), at(0.5), at(0.975)};
 }
 
 CFitBins fitBins(const RedHitShares& probabilities, std::int64_t tickets)
 {
+    constexpr int top = lottery::redHitKinds - 1;
     CFitBins out;
     // Pool from the top: the last bin grows downwards until it expects enough tickets.
-    int from = lottery::redsPerDraw;
-    double top = probabilities[from] * static_cast<double>(tickets);
-    while (from > 0 && top < minimumExpected)
-        top += probabilities[--from] * static_cast<double>(tickets);
+    int from = top;
+    double pooled = probabilities[top] * static_cast<double>(tickets);
+    while (from > 0 && pooled < minimumExpected)
+        pooled += probabilities[--from] * static_cast<double>(tickets);
     for (int k = 0; k < from; ++k)
         if (probabilities[k] * static_cast<double>(tickets) < minimumExpected)
             return out; // the low bins are short too: too few tickets
@@ -65,7 +85,7 @@ CFitBins fitBins(const RedHitShares& probabilities, std::int64_t tickets)
     out.bins = from + 1;
     for (int k = 0; k < from; ++k)
         out.expected[k] = probabilities[k] * static_cast<double>(tickets);
-    out.expected[from] = top;
+    out.expected[from] = pooled;
     return out;
 }
 
@@ -74,7 +94,7 @@ double chiSquare(const CFitBins& bins, const RedHitCounts& counts)
     double statistic = 0;
     for (int bin = 0; bin < bins.bins; ++bin) {
         double observed = 0;
-        for (int k = bin; k <= (bin == bins.pooledFrom ? lottery::redsPerDraw : bin); ++k)
+        for (int k = bin; k <= (bin == bins.pooledFrom ? lottery::redHitKinds - 1 : bin); ++k)
             observed += static_cast<double>(counts[k]);
         const double difference = observed - bins.expected[bin];
         statistic += difference * difference / bins.expected[bin];

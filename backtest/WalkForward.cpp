@@ -1,7 +1,9 @@
 #include "backtest/WalkForward.h"
 
 #include "backtest/SeededRandom.h"
+#include "backtest/TicketCache.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -22,6 +24,7 @@ std::vector<DrawRecord> drawsBefore(const std::vector<CBacktestDraw>& history, s
 
 // The work shared by the threads: the next pass to take, and what is done.
 struct CPassQueue {
+    std::vector<std::int64_t> jobs; // slot * passes + pass, of the passes not in the cache
     std::atomic<std::int64_t> next{0};
     std::atomic<std::int64_t> done{0};
     std::atomic<bool> failed{false};
@@ -34,11 +37,12 @@ void runPasses(const std::vector<CBacktestDraw>& history, const CWalkForwardPlan
                const BacktestPass& pass, const std::atomic<bool>* stop, CPassQueue& queue,
                CWalkForwardResult& result)
 {
-    const std::int64_t total = static_cast<std::int64_t>(result.predictions.size()) * backtest::passesPerDraw;
+    const auto total = static_cast<std::int64_t>(queue.jobs.size());
     while (!(stop && stop->load()) && !queue.failed.load()) {
-        const std::int64_t job = queue.next.fetch_add(1);
-        if (job >= total)
+        const std::int64_t next = queue.next.fetch_add(1);
+        if (next >= total)
             break;
+        const std::int64_t job = queue.jobs[static_cast<std::size_t>(next)];
         const std::size_t slot = static_cast<std::size_t>(job / backtest::passesPerDraw);
         const int passNumber = static_cast<int>(job % backtest::passesPerDraw);
         const std::size_t target = plan.firstTarget + slot;
@@ -72,7 +76,7 @@ BacktestPass predictorPass()
 }
 
 bool planTargets(const std::vector<CBacktestDraw>& history, std::int32_t from, std::int32_t to,
-                 CWalkForwardPlan& plan, std::string& problem)
+                 CWalkForwardPlan& plan, std::string& problem, std::string* note)
 {
     bool any = false;
     for (std::size_t i = predictor::drawsPerPass; i < history.size(); ++i) {
@@ -84,12 +88,35 @@ bool planTargets(const std::vector<CBacktestDraw>& history, std::int32_t from, s
         plan.lastTarget = i;
         any = true;
     }
-    if (!any)
-        problem = history.size() <= predictor::drawsPerPass
-                      ? "the history holds " + std::to_string(history.size()) +
-                            " draws; a backtest needs at least 38 (37 before the first target)"
-                      : "no draw of the range has 37 draws before it";
+    const std::string first = history.size() > predictor::drawsPerPass
+                                  ? std::to_string(history[predictor::drawsPerPass].issue)
+                                  : "";
+    if (!any && history.size() <= predictor::drawsPerPass)
+        problem = "the history holds " + std::to_string(history.size()) +
+                  " draws; a backtest needs at least 38 (37 before the first target)";
+    else if (!any && from > history.back().issue)
+        problem = "--from " + std::to_string(from) + " lies after the newest draw of the history, " +
+                  std::to_string(history.back().issue);
+    else if (!any)
+        problem = "no draw of the range has 37 draws before it; the first that has is " + first;
+    else if (note && from && from < history[plan.firstTarget].issue &&
+             plan.firstTarget == predictor::drawsPerPass)
+        *note = "the run starts at " + first + ", the first draw with 37 draws before it (--from " +
+                std::to_string(from) + " lies earlier)";
     return any;
+}
+
+bool planShard(CWalkForwardPlan& plan, int shard, int shards)
+{
+    const std::size_t count = plan.lastTarget - plan.firstTarget + 1;
+    const auto parts = static_cast<std::size_t>(shards), index = static_cast<std::size_t>(shard - 1);
+    if (shards < 1 || shard < 1 || index >= parts || index >= count)
+        return false;
+    const std::size_t base = count / parts, longer = count % parts;
+    const std::size_t begin = plan.firstTarget + index * base + std::min(index, longer);
+    plan.firstTarget = begin;
+    plan.lastTarget = begin + base + (index < longer ? 1 : 0) - 1;
+    return true;
 }
 
 CWalkForwardResult runWalkForward(const std::vector<CBacktestDraw>& history, const CWalkForwardPlan& plan,
@@ -100,6 +127,21 @@ CWalkForwardResult runWalkForward(const std::vector<CBacktestDraw>& history, con
     result.predictions.resize(plan.lastTarget - plan.firstTarget + 1);
     const std::int64_t total = static_cast<std::int64_t>(result.predictions.size()) * backtest::passesPerDraw;
     CPassQueue queue;
+    for (std::int64_t job = 0; job < total; ++job) {
+        const std::size_t slot = static_cast<std::size_t>(job / backtest::passesPerDraw);
+        const int passNumber = static_cast<int>(job % backtest::passesPerDraw);
+        const std::size_t target = plan.firstTarget + slot;
+        const std::optional<CSelectedNumbers> cached =
+            plan.cache
+                ? plan.cache->Find(plan.seed, history[target].issue, passNumber, drawsBefore(history, target))
+                : std::nullopt;
+        if (cached)
+            result.predictions[slot][passNumber] = *cached;
+        else
+            queue.jobs.push_back(job);
+    }
+    const std::int64_t fromCache = total - static_cast<std::int64_t>(queue.jobs.size());
+    queue.done = fromCache;
     const int threads = std::max(1, plan.threads);
     std::vector<std::thread> workers;
     queue.running = threads;
@@ -135,5 +177,14 @@ CWalkForwardResult runWalkForward(const std::vector<CBacktestDraw>& history, con
     result.stopped = stop && stop->load() && queue.done.load() < total;
     if (queue.failed)
         result.error = "a pass gave no scores: the network library could not create its network";
+    result.computed = queue.done.load() - fromCache;
+    if (plan.cache && !result.stopped && result.error.empty())
+        for (const std::int64_t job : queue.jobs) {
+            const std::size_t slot = static_cast<std::size_t>(job / backtest::passesPerDraw);
+            const int passNumber = static_cast<int>(job % backtest::passesPerDraw);
+            const std::size_t target = plan.firstTarget + slot;
+            plan.cache->Add(plan.seed, history[target].issue, passNumber, drawsBefore(history, target),
+                            result.predictions[slot][passNumber]);
+        }
     return result;
 }

@@ -22,23 +22,32 @@ using BacktestPass =
 // The program's own pass: scoreNextDraw with the seed.
 BacktestPass predictorPass();
 
+class CTicketCache;
+
 struct CWalkForwardPlan {
     std::size_t firstTarget = 0; // indices into the history, both included
     std::size_t lastTarget = 0;
     std::uint64_t seed = 0;
     int threads = 1;
+    CTicketCache* cache = nullptr; // tickets found there are not computed; new ones are added
 };
 
 // The draws of history in [from, to] (issues yyyynnn, 0 for open) that have 37 draws before
-// them; false with a reason when none is left.
+// them; false with a reason when none is left (a --from past the newest draw names it). When
+// `from` lies before the first draw with 37 before it, `note` says where the run starts.
 bool planTargets(const std::vector<CBacktestDraw>& history, std::int32_t from, std::int32_t to,
-                 CWalkForwardPlan& plan, std::string& problem);
+                 CWalkForwardPlan& plan, std::string& problem, std::string* note = nullptr);
+
+// Narrows the plan to part `shard` (1 to `shards`) of its targets: consecutive runs of draws
+// of nearly equal length, the earlier parts one draw longer; false when the part has no draw.
+bool planShard(CWalkForwardPlan& plan, int shard, int shards);
 
 struct CWalkForwardResult {
     // Per target draw, in order, the five predictions of its request.
     std::vector<std::array<CSelectedNumbers, backtest::passesPerDraw>> predictions;
-    bool stopped = false; // `stop` was raised: the result is incomplete
-    std::string error;    // a pass gave no scores: the result is incomplete
+    std::int64_t computed = 0; // passes run, not found in the cache
+    bool stopped = false;      // `stop` was raised: the result is incomplete
+    std::string error;         // a pass gave no scores: the result is incomplete
 };
 
 // Progress for the caller's thread: passes done and passes in all. Called about five times a

@@ -4,8 +4,10 @@
 #include "backtest/ReportJson.h"
 #include "backtest/ReportSvg.h"
 #include "backtest/ReportText.h"
+#include "backtest/TicketCache.h"
 #include "core/CommandArguments.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -117,21 +119,89 @@ int present(const CBacktestOptions& options, const CBacktestReport& report)
     return 0;
 }
 
-int showSaved(const CBacktestOptions& options)
+std::optional<CBacktestReport> readReport(const std::string& path)
 {
-    std::ifstream in(options.reportFile, std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::string problem = "cannot be read";
-    const std::optional<CBacktestReport> report = in ? reportFromJson(text, &problem) : std::nullopt;
-    if (!report) {
-        std::cerr << "quorvel-backtest: " << options.reportFile << ": " << problem << '\n';
+    std::optional<CBacktestReport> report = in ? reportFromJson(text, &problem, true) : std::nullopt;
+    if (!report)
+        std::cerr << "quorvel-backtest: " << path << ": " << problem << '\n';
+    return report;
+}
+
+int showSaved(const CBacktestOptions& options)
+{
+    const std::optional<CBacktestReport> report = readReport(options.reportFile);
+    return report ? present(options, *report) : 1;
+}
+
+int threadsOf(const CBacktestOptions& options)
+{
+    return options.threads > 0 ? options.threads
+                               : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// The parts of one sharded run, put together: the report one run over the whole range gives.
+int mergeParts(const CBacktestOptions& options)
+{
+    std::vector<CBacktestReport> parts;
+    for (const std::string& path : options.mergeParts) {
+        std::optional<CBacktestReport> part = readReport(path);
+        if (!part)
+            return 1;
+        if (part->part.shard == 0 || part->targets.empty()) {
+            std::cerr << "quorvel-backtest: " << path << " is not a part written with --shard\n";
+            return 1;
+        }
+        parts.push_back(std::move(*part));
+    }
+    std::sort(parts.begin(), parts.end(),
+              [](const CBacktestReport& a, const CBacktestReport& b) { return a.part.shard < b.part.shard; });
+    const CBacktestReport& first = parts.front();
+    CFiguresInput input;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const CBacktestReport& part = parts[i];
+        if (part.seed != first.seed || part.version != first.version || part.command != first.command ||
+            part.historyDraws != first.historyDraws || part.part.shards != first.part.shards ||
+            part.part.wholeFirstIssue != first.part.wholeFirstIssue ||
+            part.part.wholeLastIssue != first.part.wholeLastIssue ||
+            part.part.wholeDraws != first.part.wholeDraws) {
+            std::cerr << "quorvel-backtest: the parts come from different runs (" << part.command << ")\n";
+            return 1;
+        }
+        if (part.part.shard != static_cast<int>(i) + 1) {
+            std::cerr << "quorvel-backtest: part " << i + 1 << " of " << first.part.shards
+                      << (part.part.shard == static_cast<int>(i) ? " is given twice" : " is missing") << '\n';
+            return 1;
+        }
+        input.targets.insert(input.targets.end(), part.targets.begin(), part.targets.end());
+    }
+    if (static_cast<int>(parts.size()) != first.part.shards ||
+        static_cast<std::int64_t>(input.targets.size()) != first.part.wholeDraws ||
+        input.targets.front().issue != first.part.wholeFirstIssue ||
+        input.targets.back().issue != first.part.wholeLastIssue) {
+        std::cerr << "quorvel-backtest: " << parts.size() << " of " << first.part.shards
+                  << " parts given; all are needed\n";
         return 1;
     }
-    return present(options, *report);
+    input.seed = first.seed;
+    input.version = first.version;
+    input.command = first.command;
+    input.historyDraws = first.historyDraws;
+    input.threads = threadsOf(options);
+    return present(options, backtestFigures(input));
 }
 
 int run(const CBacktestOptions& options)
 {
+    for (const std::string* path : {&options.jsonFile, &options.svgFile})
+        if (!path->empty())
+            if (const std::string problem = outputProblem(*path); !problem.empty())
+                return refuseCommandLine("quorvel-backtest", "cannot write " + *path + ": " + problem,
+                                         std::cerr);
+    if (options.merge)
+        return mergeParts(options);
     if (!options.reportFile.empty())
         return showSaved(options);
     const CBacktestHistory history = loadHistory(options);
@@ -140,37 +210,74 @@ int run(const CBacktestOptions& options)
         return 1;
     }
     CWalkForwardPlan plan;
-    std::string problem;
-    if (!planTargets(history.draws, options.from, options.to, plan, problem)) {
+    std::string problem, note;
+    if (!planTargets(history.draws, options.from, options.to, plan, problem, &note)) {
         std::cerr << "quorvel-backtest: " << problem << '\n';
         return 1;
     }
-    plan.seed = options.seed;
-    plan.threads = options.threads > 0 ? options.threads
-                                       : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const CWalkForwardResult walk =
-        runWalkForward(history.draws, plan, predictorPass(), &stopRequested, progressLine());
-    if (walk.stopped || stopRequested) {
-        std::cerr << "\nquorvel-backtest: stopped; no report written\n";
-        return exitStopped;
-    }
-    if (!walk.error.empty()) {
-        std::cerr << "quorvel-backtest: " << walk.error << "; no report written\n";
-        return 1;
-    }
+    if (!note.empty())
+        std::cerr << "quorvel-backtest: " << note << '\n';
     CFiguresInput input;
-    input.history = &history.draws;
-    input.plan = plan;
-    input.walk = &walk;
     input.version = QUORVEL_VERSION;
     input.command = reproducingCommand(options, history.draws[plan.firstTarget].issue,
                                        history.draws[plan.lastTarget].issue);
-    const CBacktestReport report = backtestFigures(input);
-    if (stopRequested) {
-        std::cerr << "quorvel-backtest: stopped; no report written\n";
-        return exitStopped;
+    input.historyDraws = static_cast<std::int64_t>(history.draws.size());
+    if (options.shard) {
+        input.part = {options.shard, options.shards, history.draws[plan.firstTarget].issue,
+                      history.draws[plan.lastTarget].issue,
+                      static_cast<std::int64_t>(plan.lastTarget - plan.firstTarget + 1)};
+        if (!planShard(plan, options.shard, options.shards)) {
+            std::cerr << "quorvel-backtest: part " << options.shard << " of " << options.shards
+                      << " holds no draw: the range has only " << input.part.wholeDraws << '\n';
+            return 1;
+        }
     }
-    return present(options, report);
+    plan.threads = input.threads = threadsOf(options);
+    std::optional<CTicketCache> cache;
+    if (options.useCache && !CTicketCache::DefaultFolder().empty()) {
+        cache.emplace(CTicketCache::DefaultFolder());
+        plan.cache = &*cache;
+    }
+    const std::vector<std::uint64_t> seeds =
+        options.seeds.empty() ? std::vector{options.seed} : options.seeds;
+    std::optional<CBacktestReport> report;
+    std::vector<CSeedFigures> seedList;
+    std::int64_t computed = 0, passes = 0;
+    for (const std::uint64_t seed : seeds) {
+        plan.seed = seed;
+        const CWalkForwardResult walk =
+            runWalkForward(history.draws, plan, predictorPass(), &stopRequested, progressLine());
+        if (walk.stopped || stopRequested) {
+            std::cerr << "\nquorvel-backtest: stopped; no report written\n";
+            return exitStopped;
+        }
+        if (!walk.error.empty()) {
+            std::cerr << "quorvel-backtest: " << walk.error << "; no report written\n";
+            return 1;
+        }
+        computed += walk.computed;
+        passes += static_cast<std::int64_t>(walk.predictions.size()) * backtest::passesPerDraw;
+        input.seed = seed;
+        input.targets = walkTargets(history.draws, plan, walk);
+        CBacktestReport figures = backtestFigures(input);
+        seedList.push_back(seedFigures(figures));
+        if (!report)
+            report = std::move(figures);
+        if (stopRequested) {
+            std::cerr << "quorvel-backtest: stopped; no report written\n";
+            return exitStopped;
+        }
+    }
+    if (seeds.size() > 1)
+        report->seeds = seedList;
+    if (cache) {
+        std::string cacheProblem;
+        if (!cache->Save(cacheProblem))
+            std::cerr << "quorvel-backtest: " << cacheProblem << '\n';
+        std::cerr << "quorvel-backtest: " << computed << " of " << passes << " passes computed, "
+                  << passes - computed << " from the ticket cache " << cache->Path() << '\n';
+    }
+    return present(options, *report);
 }
 
 } // namespace

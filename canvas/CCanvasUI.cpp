@@ -180,13 +180,14 @@ void CCanvasUI::PaintPredictionHistory()
     static constexpr DWORD colours[tableColumns] = {canvasPalette::greyText, canvasPalette::greyText,
                                                     canvasPalette::redText,  canvasPalette::blueText,
                                                     canvasPalette::greyText, canvasPalette::greyText};
+    const std::optional<CDatedDraw> behind = drawsBehindCalendar();
     for (std::size_t k = 1; k <= lines.size(); ++k) {
         const CHistoryLine& entry = lines[k - 1];
         const CPixelRect lineRect = panelLine(canvasLayout::historyPanelRect, static_cast<int>(k));
         const RECT hover = toRect(lineRect);
         if (PtInRect(&hover, mousePos))
             fill(memDC, lineRect, brush);
-        const auto cells = predictionLineTexts(entry, CountHits(entry.prediction));
+        const auto cells = predictionLineTexts(entry, CountHits(entry.prediction), behind ? &*behind : nullptr);
         for (int c = 0; c < tableColumns; ++c)
             text(memDC, manager, cellRect(historyColumns[c], lineRect), cells[c], colours[c],
                  canvasFormat::cell);

@@ -55,12 +55,16 @@ const std::array<std::wstring, 6>& predictionHistoryCaptions()
     return captions;
 }
 
-std::array<std::wstring, 6> predictionLineTexts(const CHistoryLine& line, std::int32_t hitCode)
+std::array<std::wstring, 6> predictionLineTexts(const CHistoryLine& line, std::int32_t hitCode,
+                                                const CDatedDraw* guessedAfter)
 {
     const PredictionRecord& p = line.prediction;
     std::array<std::wstring, 6> cells;
     cells[0] = decimal(static_cast<std::int64_t>(line.index) + 1);
     cells[1] = decimal(p[record::predictionDraw]);
+    if (guessedAfter)
+        if (const std::optional<std::int32_t> day = dayOfIssueCountedFrom(*guessedAfter, p[record::predictionDraw]))
+            cells[1] = canvasText::dayText(*day);
     for (int k = record::predictionFirstRed; k < record::predictionFirstRed + 6; ++k)
         cells[2] += (k == record::predictionFirstRed ? L"" : L" ") + twoDigits(p[k]);
     cells[3] = twoDigits(p[record::predictionBlue]);

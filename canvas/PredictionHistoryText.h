@@ -2,6 +2,7 @@
 // prediction-list lock, the hit code of a prediction and the texts of its line.
 #pragma once
 
+#include "core/DrawFreshness.h"
 #include "core/Records.h"
 
 #include <array>
@@ -38,5 +39,8 @@ std::vector<CHistoryLine> readHistoryWindow();
 const std::array<std::wstring, 6>& predictionHistoryCaptions();
 
 // The six cells of a line: position (index + 1), issue, reds, blue, red hits, blue hit. The hit
-// columns stay empty for no hit and for an unknown draw (hit code -1).
-std::array<std::wstring, 6> predictionLineTexts(const CHistoryLine& line, std::int32_t hitCode);
+// columns stay empty for no hit and for an unknown draw (hit code -1). With `guessedAfter` (the
+// newest draw, while the draws are behind the calendar) an issue after it is a guess, and the
+// line names the day of its draw ("2026-12-20") instead.
+std::array<std::wstring, 6> predictionLineTexts(const CHistoryLine& line, std::int32_t hitCode,
+                                                const CDatedDraw* guessedAfter = nullptr);

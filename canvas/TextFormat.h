@@ -20,4 +20,10 @@ inline std::wstring twoDigits(std::int32_t value)
     return text;
 }
 
+// "2026-08-20" for yyyymmdd, as the draw table writes its dates.
+inline std::wstring dayText(std::int32_t day)
+{
+    return decimal(day / 10000) + L"-" + twoDigits(day / 100 % 100) + L"-" + twoDigits(day % 100);
+}
+
 } // namespace canvasText

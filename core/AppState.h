@@ -22,7 +22,7 @@ struct CAppState {
     std::int32_t mouseX = 0;
     std::int32_t mouseY = 0;
     std::int32_t mouseInHistory = 0;
-    std::int64_t prizePool = 0; // yuan; real pools pass the 32-bit range
+    std::int64_t prizePool = record::unknownValue; // yuan (real pools pass 32 bits); unknown until a feed gives it
     std::vector<WinnerRecord> winnerRecords;
     std::vector<DrawRecord> draws;             // newest first
     std::vector<PredictionRecord> predictions; // oldest first
@@ -49,8 +49,10 @@ extern std::mutex predictionMutex;
 [[nodiscard]] std::unique_lock<std::mutex> lockPredictionList();
 
 // Sets `AppState.nextDraw` from `serverTime` and the newest draw, in Beijing time: the draw at
-// the first draw time at or after the clock; its year's 001 when it is the year's first draw day
-// or the newest draw is of an earlier year, else the newest draw's number plus one.
+// the first draw time at or after the clock. When the newest draw's day is known (the first
+// jackpot result's `openday`), counted on from it by the draw days since (core/DrawFreshness.h);
+// else its year's 001 when it is the year's first draw day or the newest draw is of an earlier
+// year, else the newest draw's number plus one.
 void computeNextDraw();
 
 // Sets `serverTime` (user-interface thread): the program's clock counts on from it by the

@@ -37,9 +37,10 @@ std::string machineIdBytes(const std::string& text)
 
 } // namespace
 
-std::int32_t installationIdFor(const std::string& machineId)
+std::int32_t installationIdFor(const std::string& machineId, std::uint32_t userId)
 {
-    const Sha256Digest mac = hmacSha256(machineIdBytes(machineId), appId);
+    const std::string message = std::string(appId) + ":user:" + std::to_string(userId);
+    const Sha256Digest mac = hmacSha256(machineIdBytes(machineId), message);
     const std::uint32_t value = std::uint32_t(mac[0]) << 24 | std::uint32_t(mac[1]) << 16 |
                                 std::uint32_t(mac[2]) << 8 | std::uint32_t(mac[3]);
     return static_cast<std::int32_t>(value);
@@ -47,13 +48,14 @@ std::int32_t installationIdFor(const std::string& machineId)
 
 std::int32_t installationId()
 {
+    const std::uint32_t user = static_cast<std::uint32_t>(getuid());
     for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
         const std::string id = firstLineOf(path);
         if (!id.empty())
-            return installationIdFor(id);
+            return installationIdFor(id, user);
     }
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0 && host[0] != '\0')
-        return installationIdFor(std::string("host:") + host);
-    return installationIdFor("quorvel:no-machine-id");
+        return installationIdFor(std::string("host:") + host, user);
+    return installationIdFor("quorvel:no-machine-id", user);
 }

@@ -3,6 +3,7 @@
 // considered.
 #include "core/AppState.h"
 #include "core/DrawCalendar.h"
+#include "core/DrawFreshness.h"
 
 
 void computeNextDraw()
@@ -13,6 +14,14 @@ void computeNextDraw()
     // Without any draw there is no newest issue to count on from: keep what we have, unless
     // the draw is the first of its year.
     const std::int32_t newest = AppState.draws.empty() ? 0 : AppState.draws.front()[record::drawIssue];
+    // With the newest draw's day known, every draw time since then counts: at 21:35 on a draw
+    // day, before the feed has that evening's draw, the next draw is the one after it.
+    if (const std::optional<CDatedDraw> dated = newestDatedDraw(AppState.draws, AppState.winnerRecords)) {
+        if (const std::optional<std::int32_t> issue = issueCountedFrom(*dated, *drawTime)) {
+            AppState.nextDraw = *issue;
+            return;
+        }
+    }
     if (const std::optional<std::int32_t> issue = issueOfDrawAfter(newest, *drawTime))
         AppState.nextDraw = *issue;
 }

@@ -37,6 +37,10 @@ std::string programUsageText()
            "  -h, --help     show this help and exit\n"
            "      --version  show the version and the build number and exit\n"
            "\n"
+           "Saving the predictions: double-click the chart ten times (and once each time after) to\n"
+           "save the predictions of the next draw as a text file, one ticket a line, in a folder you\n"
+           "choose (your documents folder first). The button 网上投注 hands them to the betting site.\n"
+           "\n"
            "Other arguments are ignored.\n";
 }
 

@@ -27,6 +27,9 @@ inline constexpr int predictionDay = 0;
 inline constexpr int predictionDraw = 1;
 inline constexpr int predictionFirstRed = 2;
 inline constexpr int predictionBlue = 8;
+// A jackpot count or amount, or the prize pool, that the feed does not give: unknown, shown as
+// "—" and never as 0 (a published 0, a draw without a jackpot winner, stays 0).
+inline constexpr std::int32_t unknownValue = -1;
 } // namespace record
 
 // A notice from the server, meant for builds newer than this one.

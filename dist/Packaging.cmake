@@ -20,8 +20,9 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME quorvel)
 # The layouts name the Chinese font; Qt finds the X display through its platform plugins.
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "fonts-wqy-microhei, qt6-qpa-plugins")
-# The program's default data server is the local one.
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "quorvel-dataserver")
+# The program's default data server is the local one; Qt's own dialogs speak the user's
+# language with Qt's translations.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "quorvel-dataserver, qt6-translations-l10n")
 string(CONCAT CPACK_COMPONENT_PROGRAM_DESCRIPTION
     "trend chart and predictions for the 6+1 number lottery\n"
     "Quorvel fetches the latest draws of the 6+1 number lottery from its data\n"

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "frames/CHelpFrameWnd.h"
+#include "frames/CMessageFrameWnd.h"
 #include "frames/CStatsFrameWnd.h"
 #include "frames/CaptionHitTest.h"
 #include "frames/HistoryScroll.h"
@@ -189,7 +190,12 @@ void CLottoFrameWnd::Notify(TNotifyUI& msg)
     } else if (sender == minimiseButton) {
         SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
     } else if (sender == predictButton) {
-        startPredictionRequest();
+        // A request needs the 37 newest draws; without them it would end without a word.
+        if (AppState.draws.size() < predictor::drawsPerPass) {
+            showMessage(m_hWnd, L"预测", tooFewDrawsText);
+        } else {
+            startPredictionRequest();
+        }
     } else if (sender == exportButton) {
         openBettingSite(m_hWnd);
     } else if (sender == registerButton) {

@@ -1,8 +1,8 @@
 // The texts of the help window.
 #pragma once
 
-// The questions and answers shown in "messagelbl": eleven lines ended by CR LF, then seven
-// more CR LF (331 characters).
+// The questions and answers shown in "messagelbl": seventeen lines ended by CR LF (six questions
+// and answers with an empty line between them), then seven more CR LF.
 const wchar_t* helpQuestionsAndAnswers();
 
 // The help window's title.

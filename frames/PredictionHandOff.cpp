@@ -20,21 +20,23 @@ bool hasPredictions()
     return !AppState.predictions.empty();
 }
 
-std::wstring programPath()
+// The user's documents folder, else the home folder, else none (the dialog's own choice).
+std::wstring exportFolder()
 {
-    std::vector<wchar_t> buffer(kPathBufferSize, L'\0');
-    const DWORD length = GetModuleFileName(nullptr, buffer.data(), kPathBufferSize);
-    if (length == 0 || length >= kPathBufferSize) {
-        return {}; // unknown, or cut short: no folder to offer
+    wchar_t folder[MAX_PATH] = {};
+    for (const int csidl : {CSIDL_PERSONAL, CSIDL_PROFILE}) {
+        if (SUCCEEDED(SHGetFolderPath(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder))) {
+            return folder;
+        }
     }
-    return std::wstring(buffer.data(), length);
+    return {};
 }
 
 // The path the user chose, or empty when the dialog was cancelled or failed.
 std::wstring askExportPath(HWND owner)
 {
     std::vector<wchar_t> file(kPathBufferSize, L'\0');
-    const std::wstring defaultPath = defaultExportPath(programPath(), AppState.nextDraw);
+    const std::wstring defaultPath = defaultExportPath(exportFolder(), AppState.nextDraw);
     defaultPath.copy(file.data(), kPathBufferSize - 1);
 
     OPENFILENAME ofn{};
@@ -53,9 +55,14 @@ std::wstring askExportPath(HWND owner)
 }
 } // namespace
 
-std::wstring exportFailureText(const std::wstring& path)
+std::wstring exportFailureText(const std::wstring& path, int error)
 {
-    return L"无法写入文件：\r\n" + path + L"\r\n请确认文件夹存在并且可以写入，然后重试。";
+    return L"无法写入文件：\r\n" + path + L"\r\n" + writeFailureReason(error) + L"请换一个位置或名称，然后重试。";
+}
+
+std::wstring exportDoneText(const std::wstring& path, std::size_t count)
+{
+    return L"已将 " + std::to_wstring(count) + L" 注预测保存到：\r\n" + path;
 }
 
 void exportPredictionsText(HWND owner)
@@ -68,12 +75,17 @@ void exportPredictionsText(HWND owner)
         return;
     }
     std::string content;
+    std::size_t count = 0;
     {
         auto lock = lockPredictionList();
         content = predictionTextFile(AppState.predictions, AppState.nextDraw);
+        count = predictionsOfDraw(AppState.predictions, AppState.nextDraw).size();
     }
-    if (!writeExportFile(path, content)) {
-        showMessage(owner, L"导出失败", exportFailureText(path));
+    int error = 0;
+    if (!writeExportFile(path, content, &error)) {
+        showMessage(owner, L"导出失败", exportFailureText(path, error));
+    } else {
+        showMessage(owner, L"导出完成", exportDoneText(path, count));
     }
 }
 

@@ -6,10 +6,11 @@
 
 #include <string>
 
-// Offers the save dialog (default name "<program folder>/<nextDraw>.txt", filters for text files
-// and all files, extension "txt", asks before overwriting) and writes one line per prediction of
-// the coming draw. Nothing happens without predictions or when the dialog is cancelled. A file
-// that cannot be written is reported in a message window over `owner`.
+// Offers the save dialog (default name "<documents folder>/<nextDraw>.txt", the home folder when
+// there is no documents folder; filters for text files and all files, extension "txt", asks
+// before overwriting) and writes one line per prediction of the coming draw. Nothing happens
+// without predictions or when the dialog is cancelled. A message window over `owner` then names
+// the file written, or says why it could not be written.
 void exportPredictionsText(HWND owner);
 
 // Opens the betting site's confirmation page with the last 25 predictions of the coming draw,
@@ -17,5 +18,8 @@ void exportPredictionsText(HWND owner);
 // reported in a message window over `owner`.
 void openBettingSite(HWND owner);
 
-// The message shown when the export file cannot be written.
-std::wstring exportFailureText(const std::wstring& path);
+// The message shown when the export file cannot be written, with the reason (an errno).
+std::wstring exportFailureText(const std::wstring& path, int error);
+
+// The message that confirms an export of `count` predictions to `path`.
+std::wstring exportDoneText(const std::wstring& path, std::size_t count);

@@ -2,7 +2,9 @@
 
 #include "core/WideText.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 
 namespace {
@@ -77,25 +79,57 @@ std::wstring bettingSiteAddress(const std::wstring& baseUrl, const std::vector<P
     return baseUrl + kConfirmPath + codes + entries;
 }
 
-std::wstring defaultExportPath(const std::wstring& programPath, std::int32_t nextDraw)
+std::wstring defaultExportPath(const std::wstring& folder, std::int32_t nextDraw)
 {
-    if (programPath.empty()) {
-        return {};
-    }
     const std::wstring name = std::to_wstring(nextDraw) + L".txt";
-    const std::size_t slash = programPath.rfind(L'/');
-    const std::wstring path = slash == std::wstring::npos ? name : programPath.substr(0, slash + 1) + name;
+    const std::wstring path = folder.empty() ? name : folder + L"/" + name;
     return path.size() > exportPathMaxLength ? std::wstring() : path;
 }
 
-bool writeExportFile(const std::wstring& path, const std::string& content)
+bool writeExportFile(const std::wstring& path, const std::string& content, int* error)
 {
+    int ignored = 0;
+    int& failure = error ? *error : ignored;
+    failure = 0;
+    errno = 0;
     // Binary mode: the CR LF line ends are in `content` already.
     std::FILE* file = std::fopen(utf8FromWide(path).c_str(), "wb");
     if (!file) {
+        failure = errno != 0 ? errno : EIO;
         return false;
     }
     const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+    if (!written)
+        failure = errno != 0 ? errno : EIO;
+    errno = 0;
     const bool closed = std::fclose(file) == 0;
+    if (written && !closed)
+        failure = errno != 0 ? errno : EIO;
     return written && closed;
+}
+
+std::wstring writeFailureReason(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return L"没有写入这个位置的权限。";
+    case ENOENT:
+    case ENOTDIR:
+        return L"文件夹不存在。";
+    case EISDIR:
+        return L"这个名称是一个文件夹。";
+    case ENOSPC:
+    case EDQUOT:
+        return L"磁盘空间不足。";
+    case EROFS:
+        return L"这个位置只能读取，不能写入。";
+    case ENAMETOOLONG:
+        return L"文件名太长。";
+    default: {
+        // The C library's own words, in the C locale the program runs in: plain ASCII.
+        const std::string text = std::strerror(error);
+        return L"系统报告：" + std::wstring(text.begin(), text.end());
+    }
+    }
 }

@@ -31,11 +31,14 @@ std::wstring bettingSiteEntry(const PredictionRecord& prediction);
 std::wstring bettingSiteAddress(const std::wstring& baseUrl, const std::vector<PredictionRecord>& predictions,
                                 std::int32_t draw);
 
-// The save dialog's default name: the program's folder (the path cut at its last "/"), "/",
-// then "<nextDraw>.txt". Empty when the program's path is empty or the result would be longer
-// than exportPathMaxLength. A path without "/" gives the bare file name.
-std::wstring defaultExportPath(const std::wstring& programPath, std::int32_t nextDraw);
+// The save dialog's default name: "<folder>/<nextDraw>.txt" (the bare name for an empty folder).
+// Empty when the result would be longer than exportPathMaxLength.
+std::wstring defaultExportPath(const std::wstring& folder, std::int32_t nextDraw);
 
 // Creates or truncates `path` and writes `content` byte for byte (no line-end translation).
-// False when the file cannot be opened, written or closed.
-bool writeExportFile(const std::wstring& path, const std::string& content);
+// False when the file cannot be opened, written or closed; `error` then holds the errno (EIO
+// when the system gave none).
+bool writeExportFile(const std::wstring& path, const std::string& content, int* error = nullptr);
+
+// Why a file could not be written, in the user's words, from its errno.
+std::wstring writeFailureReason(int error);

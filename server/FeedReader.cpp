@@ -91,6 +91,21 @@ constexpr std::array<const char*, 9> predictionFields{"predict_day", "draw",    
                                                       "redball2",    "redball3", "redball4",
                                                       "redball5",    "redball6", "blueball"};
 
+// A value the feed leaves out (no element, or no text in it) is unknown, not 0: the pool of a
+// feed without the newest draw's pool, the jackpot of a draw whose results are not known.
+std::int64_t valueOrUnknown(const pugi::xml_node& parent, const char* name)
+{
+    const char* text = textOf(parent.child(name));
+    return *text == '\0' ? record::unknownValue : leadingInteger64(text);
+}
+
+void markUnknownJackpot(const pugi::xml_node& winner, WinnerRecord& result)
+{
+    for (const int position : {record::winnerCount, record::winnerBonus})
+        if (*textOf(winner.child(winnerFields[static_cast<std::size_t>(position)])) == '\0')
+            result[static_cast<std::size_t>(position)] = record::unknownValue;
+}
+
 void readPredictions(const pugi::xml_node& lottodata, int& leftOut)
 {
     forEachNamed(lottodata, "export", [&leftOut](const pugi::xml_node& node) {
@@ -135,8 +150,10 @@ void readPosters(const pugi::xml_node& advert, int& leftOut)
 void readDraws(const pugi::xml_node& lottodata, int& leftOut)
 {
     std::vector<WinnerRecord> winners;
-    forEachNamed(lottodata, "winner",
-                 [&winners](const pugi::xml_node& node) { winners.push_back(recordOf(node, winnerFields)); });
+    forEachNamed(lottodata, "winner", [&winners](const pugi::xml_node& node) {
+        winners.push_back(recordOf(node, winnerFields));
+        markUnknownJackpot(node, winners.back());
+    });
     std::size_t position = 0;
     forEachNamed(lottodata, "data", [&](const pugi::xml_node& node) {
         bool whole = false;
@@ -198,7 +215,7 @@ bool readDataFeed(const std::wstring& body, CFeedReading* reading)
     const pugi::xml_node lottodata = xml.child("lottodata");
 
     setServerClock(serverTimeOf(textOf(xml.child("servinfo").child("servtime"))));
-    AppState.prizePool = leadingInteger64(textOf(lottodata.child("pool")));
+    AppState.prizePool = valueOrUnknown(lottodata, "pool");
     readDraws(lottodata, read.recordsLeftOut);
     computeNextDraw();
     readPredictions(lottodata, read.recordsLeftOut);

@@ -160,8 +160,11 @@ void CStatsUI::PaintFrequencyChart()
 void CStatsUI::PaintAbsenceChart()
 {
     const CChartFrame& chart = absenceChart;
-    const int top = axisTop(std::max(largestOf(figures.reds, &CNumberFigures::longestAbsence),
-                                     largestOf(figures.blues, &CNumberFigures::longestAbsence)));
+    // Absences count over all draws loaded and may pass the window's longest run.
+    const int top = axisTop(std::max({largestOf(figures.reds, &CNumberFigures::longestAbsence),
+                                      largestOf(figures.blues, &CNumberFigures::longestAbsence),
+                                      largestOf(figures.reds, &CNumberFigures::absence),
+                                      largestOf(figures.blues, &CNumberFigures::absence)}));
     Text(chart.title, statsText::absenceTitle, statsPalette::titleText, textFont, statsFormat::left);
     PaintScale(chart, top);
     CScopedBrush redBrush(CreateSolidBrush(statsPalette::redBar));

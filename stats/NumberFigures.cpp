@@ -1,27 +1,24 @@
 #include "stats/NumberFigures.h"
 
+#include <boost/math/distributions/binomial.hpp>
+
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 
 namespace {
 
-// The smallest k with P(X <= k) >= q for X ~ Bin(n, p).
+// The smallest k with P(X <= k) >= q for X ~ Bin(n, p): Boost's quantile rounded up to the
+// next whole count.
 int binomialQuantile(int n, double p, double q)
 {
-    if (p <= 0)
+    if (n <= 0 || p <= 0)
         return 0;
     if (p >= 1)
         return n;
-    double pmf = std::pow(1 - p, n);
-    double cdf = pmf;
-    int k = 0;
-    // A small slack keeps a cumulative sum that should reach q exactly from falling short.
-    while (cdf < q - 1e-12 && k < n) {
-        pmf *= double(n - k) / double(k + 1) * p / (1 - p);
-        ++k;
-        cdf += pmf;
-    }
-    return k;
+    using RoundUp = boost::math::policies::policy<
+        boost::math::policies::discrete_quantile<boost::math::policies::integer_round_up>>;
+    return static_cast<int>(
+        boost::math::quantile(boost::math::binomial_distribution<double, RoundUp>(n, p), q));
 }
 
 // presence[k]: the number is in draw k (0 the newest).
@@ -47,6 +44,35 @@ void figuresOf(const std::vector<std::array<bool, Size + 1>>& presence, std::arr
         }
         f.heat = f.count > range.high ? EHeat::hot : f.count < range.low ? EHeat::cold : EHeat::usual;
     }
+}
+
+bool holdsRed(const DrawRecord& draw, int number)
+{
+    for (int p = record::drawFirstRed; p < record::drawFirstRed + lottery::redsPerDraw; ++p)
+        if (draw[p] == number)
+            return true;
+    return false;
+}
+
+// Draws since each number last came up, over all draws loaded; those never seen have all of them.
+void absencesOver(const std::vector<DrawRecord>& draws, CWindowFigures& figures)
+{
+    const int loaded = static_cast<int>(std::min<std::size_t>(draws.size(), INT32_MAX));
+    auto absenceOf = [&](CNumberFigures& f, auto holds) {
+        f.absence = loaded;
+        f.neverSeen = true;
+        for (int k = 0; k < loaded; ++k) {
+            if (holds(draws[std::size_t(k)], f.number)) {
+                f.absence = k;
+                f.neverSeen = false;
+                return;
+            }
+        }
+    };
+    for (CNumberFigures& f : figures.reds)
+        absenceOf(f, holdsRed);
+    for (CNumberFigures& f : figures.blues)
+        absenceOf(f, [](const DrawRecord& draw, int number) { return draw[record::drawBlue] == number; });
 }
 
 } // namespace
@@ -79,5 +105,6 @@ CWindowFigures windowFigures(const std::vector<DrawRecord>& draws, int wanted)
     }
     figuresOf(reds, figures.reds, figures.red);
     figuresOf(blues, figures.blues, figures.blue);
+    absencesOver(draws, figures);
     return figures;
 }

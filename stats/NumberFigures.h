@@ -26,7 +26,8 @@ enum class EHeat { usual, hot, cold };
 struct CNumberFigures {
     int number = 0;
     int count = 0;          // draws of the window that hold it
-    int absence = 0;        // draws since it last came up: 0 when in the newest; the window's size when never
+    int absence = 0;        // draws since it last came up, over all draws loaded: 0 when in the newest
+    bool neverSeen = false; // in none of the draws loaded: absence is then their number, a lower bound
     int longestAbsence = 0; // longest run of draws of the window without it
     EHeat heat = EHeat::usual;
 };
@@ -47,8 +48,9 @@ struct CWindowFigures {
 };
 
 // The figures over the newest min(wanted, draws.size()) draws (`draws` newest first; a negative
-// `wanted` counts as 0). Numbers outside their range are left out; a red listed twice in one
-// draw counts once.
+// `wanted` counts as 0), except the absence, which looks back over all of `draws`: a number away
+// longer than the window is not cut at its size. Numbers outside their range are left out; a
+// red listed twice in one draw counts once.
 CWindowFigures windowFigures(const std::vector<DrawRecord>& draws, int wanted);
 
 // The usual range of Bin(n, p): from the 5th to the 95th percentile (the smallest k whose

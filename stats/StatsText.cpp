@@ -67,7 +67,7 @@ std::wstring tip(const CWindowFigures& figures, bool red, int number)
     const CChanceRange& range = red ? figures.red : figures.blue;
     return std::wstring(red ? L"红 " : L"蓝 ") + twoDigits(number) + L"：" +
            std::to_wstring(figures.drawsUsed) + L" 期出现 " + std::to_wstring(f.count) + L" 次（机会 " +
-           oneDecimal(range.mean) + L"），遗漏 " + std::to_wstring(f.absence) + L"，最长 " +
+           oneDecimal(range.mean) + L"），遗漏 " + (f.neverSeen ? L"≥ " : L"") + std::to_wstring(f.absence) + L"，最长 " +
            std::to_wstring(f.longestAbsence);
 }
 

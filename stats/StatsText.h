@@ -13,7 +13,7 @@ inline constexpr const wchar_t* chanceLine =
 inline constexpr const wchar_t* noData = L"没有开奖数据";
 inline constexpr const wchar_t* frequencyTitle = L"出现次数　横线：纯机会的平均次数（红 6/33×N，蓝 N/16）";
 inline constexpr const wchar_t* absenceTitle =
-    L"遗漏：柱为距今未出的期数（最新一期出现为 0），横线为窗口内最长遗漏";
+    L"遗漏：柱为距今未出的期数（在全部载入的开奖中数，最新一期出现为 0），横线为窗口内最长遗漏";
 
 // How many draws the figures cover, against how many were asked for.
 std::wstring usedDraws(int used, int wanted);

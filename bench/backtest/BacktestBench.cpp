@@ -1,21 +1,29 @@
 // Passes per second of the walk-forward with 1, 2, 4, 8 threads and one per core, in one run,
-// and the scaling efficiency: passes/s at N over N times passes/s at 1.
+// and the scaling efficiency: passes/s at N over N times passes/s at 1; the full run's wall time
+// on all cores from that rate (or measured, with "full"); and a run after one new draw: the
+// ticket cache read, the new draw's five passes, the figures with their 9 999 null runs and the
+// JSON written.
 //
 // Every thread count runs exactly the same passes (the same target draws of the real history,
 // the same seed), so they do the same work and only the schedule differs. The machine may be
 // shared: the load average is printed before and after.
 //
-//   quorvel_backtest_bench [draws]     (default 24 target draws, 120 passes per thread count)
+//   quorvel_backtest_bench [draws] [full]   (default 24 target draws, 120 passes per thread count)
+#include "backtest/BacktestFigures.h"
 #include "backtest/BacktestHistory.h"
+#include "backtest/ReportJson.h"
+#include "backtest/TicketCache.h"
 #include "backtest/WalkForward.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -37,6 +45,65 @@ unsigned int physicalCores()
     return static_cast<unsigned int>(cores.size());
 }
 
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Stands in for the predictor while the cache is filled: a ticket from the seed, at once.
+std::optional<DrawScores> standInPass(const std::vector<DrawRecord>&, unsigned int seed)
+{
+    DrawScores scores{};
+    for (int i = 0; i < predictor::patternSize; ++i)
+        scores[i] = static_cast<float>((seed * 2654435761u + static_cast<unsigned>(i) * 40503u) % 1000u);
+    return scores;
+}
+
+// A run after one new draw: every target but the newest in the cache, as the previous run left it.
+void rerunAfterOneNewDraw(const std::vector<std::string>& files, unsigned int threads)
+{
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("quorvel-backtest-bench-" + std::to_string(::getpid())))
+            .string();
+    const std::vector<CBacktestDraw> draws = readHistoryFiles(files).draws;
+    CWalkForwardPlan plan;
+    plan.firstTarget = 37;
+    plan.lastTarget = draws.size() - 2;
+    plan.seed = 1;
+    plan.threads = static_cast<int>(threads);
+    {
+        CTicketCache cache(folder);
+        plan.cache = &cache;
+        runWalkForward(draws, plan, standInPass);
+        std::string problem;
+        if (!cache.Save(problem)) {
+            std::printf("re-run after one new draw: %s\n", problem.c_str());
+            return;
+        }
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<CBacktestDraw> history = readHistoryFiles(files).draws;
+    CTicketCache cache(folder);
+    const double read = secondsSince(start);
+    plan.cache = &cache;
+    plan.lastTarget = draws.size() - 1;
+    const CWalkForwardResult walk = runWalkForward(history, plan, predictorPass());
+    const double walked = secondsSince(start);
+    CFiguresInput input;
+    input.targets = walkTargets(history, plan, walk);
+    input.seed = plan.seed;
+    input.historyDraws = static_cast<std::int64_t>(draws.size());
+    input.threads = plan.threads;
+    const std::string json = reportToJson(backtestFigures(input));
+    const double total = secondsSince(start);
+    std::printf("re-run after one new draw (%zu targets, %lld passes computed, %u threads): %.2f s in all "
+                "(history and cache read %.2f s, passes %.2f s, figures and %zu bytes of JSON %.2f s)\n",
+                input.targets.size(), static_cast<long long>(walk.computed), threads, total, read,
+                walked - read, json.size(), total - walked);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
 std::string loadAverage()
 {
     std::ifstream in("/proc/loadavg");
@@ -50,9 +117,11 @@ std::string loadAverage()
 int main(int argc, char** argv)
 {
     const std::size_t draws = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 24;
+    const bool measureFull = argc > 2 && std::string(argv[2]) == "full";
     const std::string folder = QUORVEL_SHARED_DATA_DIR;
-    const CBacktestHistory history = readHistoryFiles(
-        {folder + "/ssq-history-2003-2024-with-prizes.txt", folder + "/ssq-history-2003-2026.json"});
+    const std::vector<std::string> files = {folder + "/ssq-history-2003-2024-with-prizes.txt",
+                                            folder + "/ssq-history-2003-2026.json"};
+    const CBacktestHistory history = readHistoryFiles(files);
     if (!history.error.empty() || history.draws.size() < 37 + draws || draws == 0) {
         std::printf("quorvel_backtest_bench: needs the shared draw history (%s)\n", history.error.c_str());
         return 0;
@@ -90,7 +159,16 @@ int main(int argc, char** argv)
     }
     const double fullPasses = static_cast<double>(history.draws.size() - 37) * backtest::passesPerDraw;
     std::printf("load average after: %s\n", loadAverage().c_str());
-    std::printf("full walk-forward (%.0f passes) at %u threads: about %.0f s\n", fullPasses, all,
-                fullPasses / allRate);
+    std::printf("full walk-forward (%.0f passes) at %u threads: about %.0f s from the rate above\n",
+                fullPasses, all, fullPasses / allRate);
+    if (measureFull) {
+        plan.firstTarget = 37;
+        plan.lastTarget = history.draws.size() - 1;
+        plan.threads = static_cast<int>(all);
+        const auto start = std::chrono::steady_clock::now();
+        runWalkForward(history.draws, plan, predictorPass());
+        std::printf("full walk-forward measured at %u threads: %.0f s\n", all, secondsSince(start));
+    }
+    rerunAfterOneNewDraw(files, all);
     return 0;
 }

@@ -2,7 +2,10 @@
 
 #include "backtest/ReportSvg.h"
 #include "backtest/ReportText.h"
+#include "backtest/Verdicts.h"
 #include "dataserver/service/Pages.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -24,38 +27,76 @@ std::string head()
            style + "</style></head>\n<body><main>\n<h1>预测回测报告</h1>\n";
 }
 
-// By Verdict: better, noBetter, worse.
-constexpr const char* verdictTextOf[] = {"好于随机选号", "与随机选号没有区别（置信区间包含随机基准）",
-                                         "差于随机选号"};
+constexpr CVerdictWords hitWords = {
+    "期数太少，无法判断（至少需要 %d 期才下结论）",
+    "期数太少，无法判断（每期数值相同，置信区间没有宽度）",
+    "好于随机选号；单凭运气达到至少这样结果的概率为 p = %.4f（单侧检验，红蓝两项经 Holm 校正）",
+    "命中少于随机选号（置信区间整体低于随机基准）",
+    "与随机选号无法区分（单侧 p = %.4f，经 Holm 校正）",
+};
 
-const char* verdictText(Verdict verdict)
-{
-    return verdictTextOf[static_cast<int>(verdict)];
-}
+constexpr CVerdictWords moneyWords = {
+    "期数太少，无法判断（至少需要 %d 期才下结论）",
+    "期数太少，无法判断（随机模拟的回报全都相同）",
+    "好于随机选号；单凭运气得回至少这么多的概率为 p = %.4f",
+    "少于 97.5% 的随机模拟",
+    "与随机选号无法区分（单侧 p = %.4f）",
+};
 
 std::string verdicts(const CBacktestReport& r)
 {
     const CPickerFigures& p = r.predictor;
-    std::string out = "<div class=\"verdict\"><ul>\n";
+    const CVerdicts v = verdictsOf(r);
+    std::string out = "<p>问题（先于数字提出）：预测命中的红球是否多于随机选号？以 " +
+                      std::to_string(p.tests.simulations) +
+                      " 次随机模拟做单侧检验（每期开奖换成均匀随机的开奖，同一期的 5 "
+                      "注放在一起）；蓝球是第二项检验，两项经 "
+                      "Holm 校正。至少 " +
+                      std::to_string(minimumVerdictDraws()) + " 期才下结论：这么多期能以 " +
+                      formatText("%.0f%%", backtest::power * 100) + " 的把握发现红球命中提高 " +
+                      formatText("%.0f%%", backtest::judgedGain * 100) + "。</p>\n";
+    out += "<div class=\"verdict\"><ul>\n";
     out += "<li>红球：平均每注命中 " + intervalText(p.meanRedHits, "%.4f", 1) +
            " 个，随机选号为 36/33 = " + formatText("%.4f", r.exact.meanRedHits) + "：" +
-           verdictText(verdictOf(p.meanRedHits, r.exact.meanRedHits)) + "。</li>\n";
+           verdictText(v.red, hitWords, p.tests.redAdjusted,
+                       hasNoWidth(r, p.meanRedHits.low, p.meanRedHits.high)) +
+           "。</li>\n";
     out += "<li>蓝球：命中率 " + intervalText(p.blueHitRate, "%.2f%%", 100) + "，随机选号为 1/16 = 6.25%：" +
-           verdictText(verdictOf(p.blueHitRate, r.exact.blueHitRate)) + "。</li>\n";
-    out += "<li>每投入 1 元得回 " + intervalText(p.returnPerYuan, "%.4f", 1) + " 元，随机选号期望 " +
-           formatText("%.4f", r.exact.returnPerYuan) + " 元";
-    out += tooFewForTopPrizes(r)
-               ? formatText("，其中包括一、二等奖，而 %lld 注预计只中 %.2f 次：注数太少，无法据此判断回报；"
-                            "请对照三至六等奖的中奖注数与理论期望。</li>\n",
-                            static_cast<long long>(r.tickets), expectedTopPrizes(r))
-               : "：" + std::string(verdictText(verdictOf(p.returnPerYuan, r.exact.returnPerYuan))) +
-                     "。</li>\n";
-    const bool better = verdictOf(p.meanRedHits, r.exact.meanRedHits) == Verdict::better ||
-                        verdictOf(p.blueHitRate, r.exact.blueHitRate) == Verdict::better;
-    out += better ? "<li><strong>结论：在这些开奖中预测的命中多于随机选号；请结合置信区间和回报判断。</"
-                    "strong></li>\n"
-                  : "<li><strong>结论：在这 " + std::to_string(r.draws) +
-                        " 期中，预测号码并不比随机选号更好；没有证据表明它能提高中奖机会。</strong></li>\n";
+           verdictText(v.blue, hitWords, p.tests.blueAdjusted,
+                       hasNoWidth(r, p.blueHitRate.low, p.blueHitRate.high)) +
+           "。</li>\n";
+    out += "<li>每投入 1 元得回 " + formatText("%.4f", p.returnPerYuan) + " 元，其中三至六等奖 " +
+           formatText("%.4f", p.fairReturnPerYuan) + " 元；随机选号的三至六等奖期望为 " +
+           formatText("%.4f", r.exact.fairReturnPerYuan) + " 元";
+    if (hasTopAmounts(r))
+        out += formatText("（按公布的一、二等奖金额计为 %.4f 元，而 %lld 注预计只中 %.2f "
+                          "次一、二等奖，随机模拟很少达到这个数）",
+                          r.exact.returnPerYuan, static_cast<long long>(r.tickets), expectedTopPrizes(r));
+    if (p.tests.simulations > 0)
+        out += formatText("；在 95%% 的随机模拟中，这些号码的三至六等奖回报在 %.4f 到 %.4f 之间",
+                          p.tests.fairReturn.low, p.tests.fairReturn.high);
+    out += "：" +
+           verdictText(v.money, moneyWords, p.tests.fairReturnPValue,
+                       hasNoWidth(r, p.tests.fairReturn.low, p.tests.fairReturn.high)) +
+           "。</li>\n";
+    if (p.tests.simulations > 0)
+        out += "<li>检验效能：在这 " + std::to_string(r.draws) + " 期中，红球平均命中提高 " +
+               formatText("%.1f%%", detectableRedGain(r) * 100) +
+               " 即可以 80% 的把握被发现（单侧 2.5%）。</li>\n";
+    if (v.anyBetter()) {
+        const double chance = std::min(v.red == Verdict::better ? p.tests.redAdjusted : 1.0,
+                                       v.blue == Verdict::better ? p.tests.blueAdjusted : 1.0);
+        out += formatText(
+            "<li><strong>结论：在这些开奖中预测的命中多于随机选号；单凭运气得到至少这样结果的概率为 "
+            "%.4f，请在其他开奖上验证后再作依据。</strong></li>\n",
+            chance);
+    } else if (v.red == Verdict::tooFew) {
+        out += "<li><strong>结论：" + std::to_string(r.draws) + " 期太少，无法判断预测；至少需要 " +
+               std::to_string(minimumVerdictDraws()) + " 期。</strong></li>\n";
+    } else {
+        out += "<li><strong>结论：在这 " + std::to_string(r.draws) +
+               " 期中，预测号码与随机选号无法区分；没有证据表明它能提高中奖机会。</strong></li>\n";
+    }
     return out + "</ul></div>\n";
 }
 
@@ -70,9 +111,12 @@ std::string figureTable(const CBacktestReport& r)
     out += "<tr><td>蓝球命中率</td><td>" + intervalText(r.predictor.blueHitRate, "%.2f%%", 100) +
            "</td><td>" + intervalText(r.random.blueHitRate, "%.2f%%", 100) + "</td><td>" +
            formatText("%.2f%%", r.exact.blueHitRate * 100) + "</td></tr>\n";
-    out += "<tr><td>每元回报</td><td>" + intervalText(r.predictor.returnPerYuan, "%.4f", 1) + "</td><td>" +
-           intervalText(r.random.returnPerYuan, "%.4f", 1) + "</td><td>" +
-           formatText("%.4f", r.exact.returnPerYuan) + "</td></tr>\n</tbody></table>\n";
+    out += "<tr><td>每元回报</td><td>" + formatText("%.4f", r.predictor.returnPerYuan) + "</td><td>" +
+           formatText("%.4f", r.random.returnPerYuan) + "</td><td>" +
+           formatText("%.4f", r.exact.returnPerYuan) + "</td></tr>\n";
+    out += "<tr><td>其中三至六等奖</td><td>" + formatText("%.4f", r.predictor.fairReturnPerYuan) +
+           "</td><td>" + formatText("%.4f", r.random.fairReturnPerYuan) + "</td><td>" +
+           formatText("%.4f", r.exact.fairReturnPerYuan) + "</td></tr>\n</tbody></table>\n";
     out += "<h2>红球命中个数分布（注数）</h2>\n<table><thead><tr><th></th>";
     for (int k = 0; k <= 6; ++k)
         out += "<th>" + std::to_string(k) + "</th>";
@@ -112,7 +156,14 @@ std::string prizeTable(const CBacktestReport& r)
     out += "<tr><td>理论期望</td>";
     for (double p : r.exact.prizeProbabilities)
         out += "<td>" + formatText("%.2f", p * static_cast<double>(r.tickets)) + "</td>";
-    out += "</tr>\n</tbody></table>\n";
+    out += "</tr>\n";
+    if (r.predictor.tests.simulations > 0) {
+        out += "<tr><td>预测的单侧 p</td>";
+        for (double p : r.predictor.tests.prizePValues)
+            out += "<td>" + formatText("%.4f", p) + "</td>";
+        out += "</tr>\n";
+    }
+    out += "</tbody></table>\n";
     return out;
 }
 
@@ -133,7 +184,7 @@ std::string backtestPage(const std::optional<CBacktestReport>& report)
            " 期：每期只用此前的 37 期开奖做一次预测请求（5 注），与当期开奖比对；"
            "随机选号在同样的开奖上投同样多的注。</p>\n";
     out += verdicts(r) + figureTable(r) + prizeTable(r);
-    out += "<h2>图表</h2>\n" + reportSvg(r);
+    out += "<h2>图表</h2>\n" + reportSvg(r, ChartLanguage::chinese);
     out += "<h2>重现</h2>\n<p><code>" + htmlEscape(r.command) + "</code></p>\n";
     out += "<p class=\"note\">quorvel-backtest " + htmlEscape(r.version) + "，种子 " +
            std::to_string(r.seed) + "。</p>\n";

@@ -2,6 +2,41 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace {
+
+// The one translator of Qt's own texts; replaced, never stacked.
+QTranslator*& qtTranslator()
+{
+    static QTranslator* current = nullptr;
+    return current;
+}
+
+} // namespace
+
+bool useQtTranslations(const std::wstring& locale)
+{
+    ensureApplication();
+    QTranslator*& current = qtTranslator();
+    if (current) {
+        QCoreApplication::removeTranslator(current);
+        delete current;
+        current = nullptr;
+    }
+    const QLocale chosen = locale.empty() ? QLocale::system() : QLocale(QString::fromStdWString(locale));
+    auto* translator = new QTranslator;
+    if (!translator->load(chosen, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    current = translator;
+    return true;
+}
 
 void ensureApplication()
 {
@@ -11,6 +46,7 @@ void ensureApplication()
         static char name[] = "quorvel";
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv); // kept for the life of the process
+        useQtTranslations(L"");
     }
     // Windows end when the program destroys them, and loops end on the quit message only.
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -3,6 +3,9 @@
 #include "platform/win/Application.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
 #include <cwctype>
 
@@ -79,4 +82,21 @@ HINSTANCE ShellExecute(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR, LPCWSTR, int)
     const std::wstring url = file;
     const bool opened = urlOpener() ? UrlOpener(urlOpener())(url) : openInBrowser(url);
     return shellResult(opened ? 42 : 31);
+}
+
+HRESULT SHGetFolderPath(HWND, int csidl, HANDLE, DWORD, LPWSTR path)
+{
+    if (path == nullptr)
+        return E_FAIL;
+    QString folder;
+    if (csidl == CSIDL_PERSONAL)
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    else if (csidl == CSIDL_PROFILE)
+        folder = QDir::homePath();
+    const std::wstring text = folder.toStdWString();
+    if (text.empty() || text.size() >= static_cast<std::size_t>(MAX_PATH) || !QFileInfo(folder).isDir())
+        return E_FAIL;
+    text.copy(path, text.size());
+    path[text.size()] = 0;
+    return S_OK;
 }

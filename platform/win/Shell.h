@@ -23,3 +23,14 @@ UrlOpener setUrlOpener(UrlOpener opener);
 
 // Whether ShellExecute would hand this address to the opener.
 bool isOpenableWebAddress(const std::wstring& url);
+
+// Folders SHGetFolderPath knows: the user's documents folder (XDG_DOCUMENTS_DIR, else
+// ~/Documents) and the home folder.
+constexpr int CSIDL_PERSONAL = 0x0005;
+constexpr int CSIDL_PROFILE = 0x0028;
+constexpr DWORD SHGFP_TYPE_CURRENT = 0;
+
+// Writes the folder's path (at most MAX_PATH characters with the terminator) to `path`: S_OK,
+// or E_FAIL when the folder does not exist, its path is too long or `csidl` is another one.
+// Owner, token and flags are not used.
+HRESULT SHGetFolderPath(HWND owner, int csidl, HANDLE token, DWORD flags, LPWSTR path);

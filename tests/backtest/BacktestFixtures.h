@@ -5,6 +5,8 @@
 #include "backtest/BacktestHistory.h"
 #include "backtest/SeededRandom.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 // `count` uniform random draws, oldest first, one a day from 1 January 2024 on.
@@ -39,6 +41,21 @@ inline std::optional<DrawScores> weightedPass(const std::vector<DrawRecord>& dra
     return scores;
 }
 
+// The figures of `targets` as a run with `seed` gives them.
+inline CFiguresInput figuresInput(std::vector<CTargetTickets> targets, std::uint64_t seed,
+                                  int simulations = 199)
+{
+    CFiguresInput input;
+    input.targets = std::move(targets);
+    input.seed = seed;
+    input.version = "test";
+    input.command = "quorvel-backtest --seed " + std::to_string(seed) + " test-history.txt";
+    input.historyDraws = static_cast<std::int64_t>(input.targets.size()) + 37;
+    input.simulations = simulations;
+    input.threads = 2;
+    return input;
+}
+
 // A whole report of the weighted pass over `history`.
 inline CBacktestReport weightedReport(const std::vector<CBacktestDraw>& history, std::uint64_t seed,
                                       int simulations = 199)
@@ -49,12 +66,35 @@ inline CBacktestReport weightedReport(const std::vector<CBacktestDraw>& history,
     plan.seed = seed;
     plan.threads = 2;
     const CWalkForwardResult walk = runWalkForward(history, plan, weightedPass);
-    CFiguresInput input;
-    input.history = &history;
-    input.plan = plan;
-    input.walk = &walk;
-    input.version = "test";
-    input.command = "quorvel-backtest --seed " + std::to_string(seed) + " test-history.txt";
-    input.simulations = simulations;
+    CFiguresInput input = figuresInput(walkTargets(history, plan, walk), seed, simulations);
+    input.historyDraws = static_cast<std::int64_t>(history.size());
     return backtestFigures(input);
+}
+
+// `draws` targets of uniform random draws from `seed`, each with five tickets made by `pick`
+// from the draw (the predictor's) and five uniform random ones, no published amounts.
+template <typename Pick>
+std::vector<CTargetTickets> syntheticTargets(std::size_t draws, std::uint64_t seed, const Pick& pick)
+{
+    CSeededRandom random(seed);
+    std::vector<CTargetTickets> targets(draws);
+    for (std::size_t d = 0; d < draws; ++d) {
+        CTargetTickets& target = targets[d];
+        target.issue = 2024001 + static_cast<std::int32_t>(d);
+        const CRandomNumbers drawn = randomNumbers(random);
+        target.draw = {drawn.reds, drawn.blue};
+        for (int p = 0; p < backtest::passesPerDraw; ++p) {
+            target.predictor[p] = pick(target.draw, random, p);
+            const CRandomNumbers other = randomNumbers(random);
+            target.random[p] = {other.reds, other.blue};
+        }
+    }
+    return targets;
+}
+
+// A ticket that knows nothing of the draw.
+inline CBacktestTicket blindTicket(const CBacktestTicket&, CSeededRandom& random, int)
+{
+    const CRandomNumbers numbers = randomNumbers(random);
+    return {numbers.reds, numbers.blue};
 }

@@ -33,12 +33,13 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
-// Runs `arguments` after `program` with standard output and error into files of `folder`;
-// the exit status, or -1 when it did not exit normally.
+// Runs `arguments` after `program` with standard output and error into files of `folder` and
+// the ticket cache in `folder`/cache; the exit status, or -1 when it did not exit normally.
 int runTool(const std::string& program, const std::string& arguments, const CTempFolder& folder)
 {
-    const std::string command = program + " " + arguments + " >" + folder.File("out.txt") + " 2>" +
-                                folder.File("err.txt") + " </dev/null";
+    const std::string command = "XDG_CACHE_HOME=" + folder.File("cache") + " " + program + " " + arguments +
+                                " >" + folder.File("out.txt") + " 2>" + folder.File("err.txt") +
+                                " </dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -79,12 +80,23 @@ TEST(BacktestTool, AShortRealRunIsChartedPublishedAndServed)
                       folder),
               0)
         << readFile(folder.File("err.txt"));
-    EXPECT_EQ(readFile(folder.File("err.txt")), "") << "no progress line when standard error is no terminal";
+    const std::string err = readFile(folder.File("err.txt"));
+    EXPECT_EQ(err.find('\r'), std::string::npos) << "no progress line when standard error is no terminal";
+    EXPECT_NE(err.find("180 of 180 passes computed"), std::string::npos) << err;
     const std::string table = readFile(folder.File("out.txt"));
     EXPECT_NE(table.find("36 target draws"), std::string::npos) << table;
     EXPECT_NE(table.find("What this means:"), std::string::npos);
     ASSERT_EQ(runTool(tool, "--report " + json, folder), 0) << readFile(folder.File("err.txt"));
     EXPECT_EQ(readFile(folder.File("out.txt")), table) << "a saved report shows as the run printed it";
+    const std::string again = folder.File("again.json");
+    ASSERT_EQ(
+        runTool(tool,
+                "--seed 3 --threads 4 --from 2024040 --to 2024075 --json " + again + " " + historyArguments(),
+                folder),
+        0);
+    EXPECT_NE(readFile(folder.File("err.txt")).find("0 of 180 passes computed"), std::string::npos)
+        << "the same range again comes from the ticket cache";
+    EXPECT_EQ(readFile(again), readFile(json));
 
     std::string problem;
     const std::optional<CBacktestReport> report = reportFromJson(readFile(json), &problem);
@@ -112,7 +124,119 @@ TEST(BacktestTool, AShortRealRunIsChartedPublishedAndServed)
     EXPECT_NE(page.find("第 2024040 期到第 2024075 期"), std::string::npos) << page.substr(0, 500);
     EXPECT_NE(page.find("<svg"), std::string::npos);
     EXPECT_NE(page.find("quorvel-backtest --seed 3 --from 2024040"), std::string::npos);
+    // The page's charts speak its language; its 36 draws get no verdict.
+    EXPECT_NE(page.find("每注红球命中个数"), std::string::npos);
+    EXPECT_EQ(page.find("Red hits per ticket"), std::string::npos);
+    EXPECT_EQ(page.find("target draw"), std::string::npos);
+    EXPECT_NE(page.find("期数太少，无法判断"), std::string::npos);
+    EXPECT_NE(page.find("0.2432"), std::string::npos) << "the fair money baseline";
     EXPECT_NE(chromium.DumpDom(server.BaseUrl() + "/").find("href=\"/backtest.html\""), std::string::npos);
+}
+
+// The audit's short and lucky ranges of the real history: no verdict, bounds that are possible.
+TEST(BacktestTool, ShortAndLuckyRealRangesGiveNoVerdict)
+{
+    ASSERT_TRUE(haveHistory()) << "no draw history in " << QUORVEL_SHARED_DATA_DIR;
+    struct CRealRange {
+        const char* arguments;
+        const char* note; // on standard error
+    };
+    const CRealRange ranges[] = {
+        {"--seed 7 --seeds 2 --from 2024139 --to 2024141", ""},
+        {"--seed 1 --from 2003001 --to 2003039", "the run starts at 2003038"},
+        {"--seed 7 --from 2024088 --to 2024117", ""},
+    };
+    for (const CRealRange& range : ranges) {
+        SCOPED_TRACE(range.arguments);
+        const CTempFolder folder;
+        const std::string json = folder.File("report.json");
+        ASSERT_EQ(
+            runTool(tool,
+                    std::string(range.arguments) + " --threads 4 --json " + json + " " + historyArguments(),
+                    folder),
+            0)
+            << readFile(folder.File("err.txt"));
+        const std::string table = readFile(folder.File("out.txt"));
+        EXPECT_NE(readFile(folder.File("err.txt")).find(range.note), std::string::npos);
+        EXPECT_EQ(table.find("better than random"), std::string::npos) << table;
+        EXPECT_EQ(table.find("worse than random"), std::string::npos) << table;
+        EXPECT_NE(table.find("red hits with 80 % power"), std::string::npos)
+            << "the question and its minimum";
+        EXPECT_NE(table.find("draws are too few to judge the predictions"), std::string::npos) << table;
+        std::string problem;
+        const std::optional<CBacktestReport> report = reportFromJson(readFile(json), &problem, true);
+        ASSERT_TRUE(report) << problem;
+        for (const CPickerFigures* p : {&report->predictor, &report->random}) {
+            EXPECT_GE(p->meanRedHits.low, 0);
+            EXPECT_LE(p->meanRedHits.high, 6);
+            EXPECT_GE(p->blueHitRate.low, 0);
+            EXPECT_LE(p->blueHitRate.high, 1);
+        }
+        EXPECT_EQ(report->targets.size(), static_cast<std::size_t>(report->draws));
+        if (std::string(range.arguments).find("--seeds 2") != std::string::npos) {
+            EXPECT_NE(table.find("Across 2 seeds (7 8)"), std::string::npos) << table;
+            EXPECT_EQ(report->seeds.size(), 2u);
+        }
+    }
+}
+
+TEST(BacktestTool, OutputPathsAreCheckedBeforeAnyPass)
+{
+    const CTempFolder folder;
+    std::filesystem::create_directories(folder.File("a-folder"));
+    struct COutputCase {
+        std::string arguments;
+        const char* reason;
+    };
+    const COutputCase cases[] = {
+        {"--json " + folder.File("missing/report.json"), "missing does not exist"},
+        {"--svg " + folder.File("a-folder"), "a-folder is a folder"},
+        {"--json " + folder.File("fine.json") + " --svg " + folder.File("nowhere/x.svg"),
+         "nowhere does not exist"},
+    };
+    for (const COutputCase& c : cases) {
+        // A history file that does not exist either: the outputs are checked first.
+        EXPECT_EQ(runTool(tool, c.arguments + " " + folder.File("no-history.txt"), folder), 2) << c.arguments;
+        const std::string err = readFile(folder.File("err.txt"));
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+        EXPECT_EQ(err.find("passes computed"), std::string::npos) << err;
+    }
+}
+
+// Three shards run side by side with GNU parallel, then merged: the bytes of one whole run.
+TEST(BacktestTool, MergedShardsAreOneRunByteForByte)
+{
+    ASSERT_TRUE(haveHistory()) << "no draw history in " << QUORVEL_SHARED_DATA_DIR;
+    if (std::system("parallel --version >/dev/null 2>&1") != 0)
+        FAIL() << "no GNU parallel (Debian package parallel; scripts/install-deps installs it)";
+    const CTempFolder folder;
+    const std::string range = "--seed 4 --threads 2 --from 2024070 --to 2024081 " + historyArguments();
+    ASSERT_EQ(runTool(tool, range + " --json " + folder.File("whole.json"), folder), 0)
+        << readFile(folder.File("err.txt"));
+    const std::string shards = "XDG_CACHE_HOME=" + folder.File("shard-cache") +
+                               " parallel --halt now,fail=1 " + tool + " " + range + " --shard {}/3 --json " +
+                               folder.File("part{}.json") + " '>/dev/null' ::: 1 2 3 2>" +
+                               folder.File("parallel.txt");
+    ASSERT_EQ(std::system(shards.c_str()), 0) << readFile(folder.File("parallel.txt"));
+    const std::string parts =
+        folder.File("part3.json") + " " + folder.File("part1.json") + " " + folder.File("part2.json");
+    ASSERT_EQ(runTool(tool, "merge " + parts + " --json " + folder.File("merged.json"), folder), 0)
+        << readFile(folder.File("err.txt"));
+    const std::string whole = readFile(folder.File("whole.json"));
+    ASSERT_FALSE(whole.empty());
+    EXPECT_TRUE(readFile(folder.File("merged.json")) == whole) << "merged differs from one run";
+    const std::optional<CBacktestReport> part =
+        reportFromJson(readFile(folder.File("part2.json")), nullptr, true);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->part.shard, 2);
+    EXPECT_EQ(part->draws, 4);
+    // A part missing, or given twice, is refused.
+    EXPECT_EQ(runTool(tool, "merge " + folder.File("part1.json") + " " + folder.File("part2.json"), folder),
+              1);
+    EXPECT_NE(readFile(folder.File("err.txt")).find("2 of 3 parts given"), std::string::npos)
+        << readFile(folder.File("err.txt"));
+    EXPECT_EQ(runTool(tool, "merge " + parts + " " + folder.File("part2.json"), folder), 1);
+    EXPECT_EQ(runTool(tool, "merge " + folder.File("whole.json"), folder), 1) << "a whole report is no part";
 }
 
 TEST(BacktestTool, PublishRefusesAMalformedReportAndStoresNothing)

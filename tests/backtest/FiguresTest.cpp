@@ -2,6 +2,7 @@
 // walk whose tickets are known.
 #include "BacktestFixtures.h"
 #include "backtest/ExactBaseline.h"
+#include "backtest/ReportText.h"
 #include "backtest/Statistics.h"
 
 #include <gtest/gtest.h>
@@ -38,24 +39,78 @@ TEST(ExactBaseline, ReturnPerYuanFromTheSamePrizeTable)
         (3000 * 162 + 200 * (162 * 15 + 5265) + 10 * (5265 * 15 + 58500) + 5 * (296010 + 484380 + 263250)) /
         (allTickets * 16);
     EXPECT_NEAR(exactBaseline({DrawPrizeAmounts{}}).returnPerYuan, fixedYuan / 2, 1e-12);
-    // With a published jackpot and 2nd prize, averaged over the draws given.
+    EXPECT_NEAR(exactBaseline({DrawPrizeAmounts{}}).fairReturnPerYuan, 0.2432, 5e-5) << "the fair baseline";
+    // With a published jackpot and 2nd prize, averaged over the draws given; the fair return
+    // leaves them out.
     const double withTop = fixedYuan + (1e7 * 1 + 2e5 * 15) / (allTickets * 16);
-    EXPECT_NEAR(exactBaseline({DrawPrizeAmounts{10000000, 200000}, DrawPrizeAmounts{}}).returnPerYuan,
-                (withTop + fixedYuan) / 4, 1e-12);
+    const CExactBaseline both = exactBaseline({DrawPrizeAmounts{10000000, 200000}, DrawPrizeAmounts{}});
+    EXPECT_NEAR(both.returnPerYuan, (withTop + fixedYuan) / 4, 1e-12);
+    EXPECT_NEAR(both.fairReturnPerYuan, fixedYuan / 2, 1e-12);
 }
 
-TEST(Statistics, BlockIntervalIsTheMeanPlusMinusTTimesTheStandardError)
+TEST(Statistics, BlockIntervalIsTheMeanPlusMinusTTimesTheStandardErrorClipped)
 {
-    const CInterval i = blockInterval({1, 2, 3, 4});
+    const CInterval i = blockInterval({1, 2, 3, 4}, 0, 6);
     const double half = 3.1824 * std::sqrt(1.6666666666666667 / 4);
     EXPECT_DOUBLE_EQ(i.value, 2.5);
-    EXPECT_NEAR(i.low, 2.5 - half, 1e-9);
-    EXPECT_NEAR(i.high, 2.5 + half, 1e-9);
-    const CInterval one = blockInterval({0.4});
-    EXPECT_EQ(one.low, 0.4);
-    EXPECT_EQ(one.high, 0.4);
-    EXPECT_NEAR(studentT975(1000), 1.9623, 1e-4);
-    EXPECT_NEAR(studentT975(31), 2.0395, 1e-3);
+    EXPECT_NEAR(i.low, 2.5 - half, 1e-4);
+    EXPECT_NEAR(i.high, 2.5 + half, 1e-4);
+    struct {
+        std::vector<double> values;
+        double low, high;
+    } cases[] = {
+        {{0.4}, 0.4, 0.4},                    // one value: no interval
+        {{0.2, 0.2, 0.2}, 0.2, 0.2},          // no spread: no width
+        {{0, 0, 0.3}, 0, 0.1 + 4.3027 * 0.1}, // clipped below at 0 (standard error 0.1)
+        {{1, 1, 0.7}, 0.9 - 4.3027 * 0.1, 1}, // clipped above at 1
+    };
+    for (const auto& c : cases) {
+        const CInterval clipped = blockInterval(c.values, 0, 1);
+        EXPECT_NEAR(clipped.low, c.low, 1e-3) << c.values.size();
+        EXPECT_NEAR(clipped.high, c.high, 1e-3) << c.values.size();
+    }
+}
+
+// Boost.Math replaced a hand-written t table, its expansion and the binomial coefficients: the
+// same figures to the digits the report prints.
+TEST(Statistics, BoostGivesTheFiguresOfTheOldTables)
+{
+    struct {
+        int degrees;
+        double old; // the old table (1 to 30) and its expansion (above 30)
+    } tCases[] = {{1, 12.7062}, {2, 4.3027},  {10, 2.2281},  {29, 2.0452},
+                  {30, 2.0423}, {31, 2.0395}, {1000, 1.9623}};
+    for (const auto& c : tCases)
+        EXPECT_NEAR(studentT975(c.degrees), c.old, 1e-4) << c.degrees;
+    // The old C(6, k) C(27, 6 - k) / C(33, 6), printed with 4 digits as the tool prints shares.
+    const std::array<double, 7> p = redHitProbabilities();
+    const double old[7] = {0.2673, 0.4373, 0.2377, 0.0528, 0.0048, 0.0001, 0.0000};
+    for (int k = 0; k <= 6; ++k)
+        EXPECT_EQ(formatText("%.4f", p[k]), formatText("%.4f", old[k])) << k;
+}
+
+TEST(Statistics, HolmCorrectsTwoTestsAndPValuesCountTheRunItself)
+{
+    struct {
+        double first, second, adjustedFirst, adjustedSecond;
+    } cases[] = {
+        {0.01, 0.04, 0.02, 0.04}, {0.04, 0.01, 0.04, 0.02}, {0.03, 0.02, 0.04, 0.04},
+        {0.6, 0.7, 1.0, 1.0},     {0.2, 0.2, 0.4, 0.4},
+    };
+    for (const auto& c : cases) {
+        const auto [a, b] = holm(c.first, c.second);
+        EXPECT_DOUBLE_EQ(a, c.adjustedFirst) << c.first << " " << c.second;
+        EXPECT_DOUBLE_EQ(b, c.adjustedSecond) << c.first << " " << c.second;
+    }
+    EXPECT_DOUBLE_EQ(upperTailPValue({1, 2, 3, 4}, 3), 3.0 / 5);
+    EXPECT_DOUBLE_EQ(upperTailPValue({1, 2, 3, 4}, 9), 1.0 / 5) << "never 0";
+    std::vector<std::int64_t> values(1001);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<std::int64_t>(values.size() - i); // 1001 down to 1
+    const CNullRange range = nullRange(values, 10);
+    EXPECT_DOUBLE_EQ(range.low, 2.6);
+    EXPECT_DOUBLE_EQ(range.median, 50.1);
+    EXPECT_DOUBLE_EQ(range.high, 97.6);
 }
 
 TEST(Statistics, TopBinsArePooledUntilEachExpectsFive)
@@ -86,46 +141,39 @@ TEST(Figures, ScoresTicketsThatAreKnown)
 {
     // Two targets; the five tickets of the first are its own numbers (6 + 1, the jackpot), those
     // of the second share three reds and the blue with it (5th prize).
-    std::vector<CBacktestDraw> history = generatedHistory(39, 21);
-    history[37].prizes = {6000000, 0, 0, 0, 0, 0};
-    CWalkForwardResult walk;
-    walk.predictions.resize(2);
-    const DrawRecord& first = history[37].numbers;
-    const DrawRecord& second = history[38].numbers;
-    std::array<std::int32_t, 6> near{};
-    int used = 0;
-    for (int i = 1; i <= 3; ++i)
-        near[used++] = second[i];
+    std::vector<CTargetTickets> targets = syntheticTargets(2, 21, blindTicket);
+    targets[0].prizes = {6000000, 0, 0, 0, 0, 0};
+    const CBacktestTicket second = targets[1].draw;
+    CBacktestTicket near = second;
+    int used = 3;
     for (std::int32_t red = 1; used < 6; ++red)
-        if (std::find(second.begin() + 1, second.begin() + 7, red) == second.begin() + 7)
-            near[used++] = red;
-    std::sort(near.begin(), near.end());
-    for (int p = 0; p < 5; ++p) {
-        walk.predictions[0][p] = {{first[1], first[2], first[3], first[4], first[5], first[6]}, first[7]};
-        walk.predictions[1][p] = {near, second[7]};
-    }
-    CFiguresInput input;
-    input.history = &history;
-    input.plan = {37, 38, 5, 1};
-    input.walk = &walk;
-    input.simulations = 0;
-    const CBacktestReport report = backtestFigures(input);
+        if (std::find(second.reds.begin(), second.reds.end(), red) == second.reds.end())
+            near.reds[used++] = red;
+    std::sort(near.reds.begin(), near.reds.end());
+    targets[0].predictor.fill(targets[0].draw);
+    targets[1].predictor.fill(near);
+    const CBacktestReport report = backtestFigures(figuresInput(targets, 5, 0));
     EXPECT_EQ(report.draws, 2);
     EXPECT_EQ(report.tickets, 10);
-    EXPECT_EQ(report.predictor.redHits, (std::array<std::int64_t, 7>{0, 0, 0, 5, 0, 0, 5}));
-    EXPECT_EQ(report.predictor.prizes, (std::array<std::int64_t, 6>{5, 0, 0, 0, 5, 0}));
+    EXPECT_EQ(report.predictor.redHits, (RedHitCounts{0, 0, 0, 5, 0, 0, 5}));
+    EXPECT_EQ(report.predictor.prizes, (PrizeCounts{5, 0, 0, 0, 5, 0}));
     EXPECT_EQ(report.predictor.wonYuan, 5 * 6000000 + 5 * 10);
+    EXPECT_EQ(report.predictor.fairWonYuan, 5 * 10);
     EXPECT_EQ(report.predictor.spentYuan, 20);
+    EXPECT_DOUBLE_EQ(report.predictor.fairReturnPerYuan, 50.0 / 20);
     EXPECT_DOUBLE_EQ(report.predictor.meanRedHits.value, 4.5);
     EXPECT_DOUBLE_EQ(report.predictor.blueHitRate.value, 1.0);
+    EXPECT_LE(report.predictor.meanRedHits.high, 6) << "clipped to what is possible";
+    EXPECT_LE(report.predictor.blueHitRate.high, 1);
+    EXPECT_EQ(report.drawsWithTopAmounts, 1);
     ASSERT_EQ(report.predictor.topPrizes.size(), 5u);
     EXPECT_EQ(report.predictor.topPrizes[0].yuan, 6000000);
     EXPECT_EQ(report.predictor.cumulativeReturn.size(), 2u);
     EXPECT_DOUBLE_EQ(report.predictor.cumulativeReturn[0], 3000000.0);
     EXPECT_EQ(report.diversity.distinctTickets, 2);
     EXPECT_EQ(report.diversity.drawsWithOneTicket, 2);
-    EXPECT_EQ(report.diversity.blues[first[7] - 1], first[7] == second[7] ? 10 : 5);
     EXPECT_FALSE(report.predictor.fit.done) << "10 tickets are too few for the test";
+    EXPECT_EQ(report.targets, targets) << "the report keeps what it scored";
 }
 
 TEST(Figures, RandomPickerIsUniformAndRepeatable)
@@ -134,7 +182,7 @@ TEST(Figures, RandomPickerIsUniformAndRepeatable)
     std::array<std::int64_t, 34> reds{};
     constexpr int tickets = 32000;
     for (int t = 0; t < tickets; ++t) {
-        const CTicketMask ticket = randomTicket(9, 2024001 + t / 5, t % 5);
+        const CTicketMask ticket = ticketMask(randomTicket(9, 2024001 + t / 5, t % 5));
         EXPECT_EQ(std::popcount(ticket.reds), 6);
         ++blues[ticket.blue - 1];
         for (int red = 1; red <= 33; ++red)
@@ -145,7 +193,7 @@ TEST(Figures, RandomPickerIsUniformAndRepeatable)
         EXPECT_NEAR(count, tickets / 16.0, 5 * std::sqrt(tickets / 16.0));
     for (int red = 1; red <= 33; ++red)
         EXPECT_NEAR(reds[red], tickets * 6 / 33.0, 5 * std::sqrt(tickets * 6 / 33.0));
-    EXPECT_EQ(randomTicket(9, 2024001, 0).reds, randomTicket(9, 2024001, 0).reds);
+    EXPECT_EQ(randomTicket(9, 2024001, 0), randomTicket(9, 2024001, 0));
     EXPECT_NE(randomTicket(9, 2024001, 0).reds, randomTicket(10, 2024001, 0).reds);
 }
 

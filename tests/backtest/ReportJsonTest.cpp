@@ -19,15 +19,29 @@ const CBacktestReport& sampleReport()
     return report;
 }
 
-TEST(ReportJson, ReadsBackWhatItWrote)
+TEST(ReportJson, ReadsBackWhatItWroteWithOrWithoutTheTickets)
 {
     const std::string json = reportToJson(sampleReport());
     std::string problem;
-    const std::optional<CBacktestReport> back = reportFromJson(json, &problem);
+    const std::optional<CBacktestReport> back = reportFromJson(json, &problem, true);
     ASSERT_TRUE(back) << problem;
     EXPECT_EQ(reportToJson(*back), json);
     EXPECT_EQ(back->predictor.redHits, sampleReport().predictor.redHits);
     EXPECT_EQ(back->random.cumulativeReturn, sampleReport().random.cumulativeReturn);
+    EXPECT_EQ(back->predictor.tests.redPValue, sampleReport().predictor.tests.redPValue);
+    EXPECT_EQ(back->targets, sampleReport().targets);
+    // The figures alone, as a page reads them: the same figures, the tickets left out.
+    const std::optional<CBacktestReport> figures = reportFromJson(json, &problem);
+    ASSERT_TRUE(figures) << problem;
+    EXPECT_TRUE(figures->targets.empty());
+    EXPECT_EQ(reportToJson(*figures), reportToJson(sampleReport(), false));
+    EXPECT_LT(reportToJson(*figures).size(), json.size() / 2);
+    // One line per target, each naming its hits.
+    const Json document = Json::parse(json);
+    ASSERT_EQ(document["targets"].size(), 53u);
+    const Json& first = document["targets"][0];
+    EXPECT_EQ(first["issue"], sampleReport().targets[0].issue);
+    EXPECT_EQ(first["predictorHits"].size(), 5u);
 }
 
 struct CMalformedCase {
@@ -41,6 +55,14 @@ const CMalformedCase malformedCases[] = {
     {"seed as text", [](Json& j) { j["seed"] = "5"; }},
     {"negative draws", [](Json& j) { j["range"]["draws"] = -1; }},
     {"p-value above 1", [](Json& j) { j["predictor"]["fit"]["pValue"] = 1.5; }},
+    {"a one-sided p-value below 0", [](Json& j) { j["predictor"]["tests"]["redPValue"] = -0.1; }},
+    {"an interval below 0", [](Json& j) { j["random"]["blueHitRate"]["low"] = -0.01; }},
+    {"a null range the wrong way", [](Json& j) { j["predictor"]["tests"]["fairReturn"]["low"] = 9.0; }},
+    {"a red twice in a ticket",
+     [](Json& j) { j["targets"][2]["predictor"][1][1] = j["targets"][2]["predictor"][1][0]; }},
+    {"a target short of tickets", [](Json& j) { j["targets"][0]["random"].erase(0); }},
+    {"a target missing", [](Json& j) { j["targets"].erase(5); }},
+    {"targets out of order", [](Json& j) { std::swap(j["targets"][3], j["targets"][4]); }},
     {"interval the wrong way", [](Json& j) { j["predictor"]["meanRedHits"]["low"] = 5.9; }},
     {"red hits that do not add up", [](Json& j) { j["random"]["redHits"][0] = 0; }},
     {"six red-hit counts", [](Json& j) { j["predictor"]["redHits"].erase(6); }},
@@ -62,35 +84,13 @@ TEST(ReportJson, RefusesMalformedReports)
         Json changed = valid;
         c.change(changed);
         std::string problem;
-        EXPECT_FALSE(reportFromJson(changed.dump(), &problem)) << c.what;
+        EXPECT_FALSE(reportFromJson(changed.dump(), &problem, true)) << c.what;
         EXPECT_FALSE(problem.empty()) << c.what;
     }
     const std::string text = reportToJson(sampleReport());
     for (const std::string& broken : {text.substr(0, text.size() / 2), std::string(), std::string("[]"),
                                       std::string("{\"tool\": \"quorvel-backtest\"}")})
         EXPECT_FALSE(reportFromJson(broken)) << broken.substr(0, 40);
-}
-
-TEST(ReportText, SaysPlainlyWhatTheFiguresMean)
-{
-    CBacktestReport report = sampleReport();
-    report.predictor.meanRedHits = {1.10, 1.08, 1.12};
-    report.predictor.blueHitRate = {0.06, 0.05, 0.07};
-    std::vector<std::string> lines = verdictLines(report);
-    EXPECT_NE(lines[0].find("no better than random"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[1].find("no better than random"), std::string::npos) << lines[1];
-    EXPECT_NE(lines.back().find("no better than random picks"), std::string::npos);
-    report.predictor.meanRedHits = {1.20, 1.15, 1.25};
-    report.predictor.blueHitRate = {0.03, 0.02, 0.04};
-    lines = verdictLines(report);
-    EXPECT_NE(lines[0].find(": better than random"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[1].find("worse than random"), std::string::npos) << lines[1];
-    EXPECT_EQ(lines.back().find("no better"), std::string::npos);
-    EXPECT_NE(reportTable(report).find("Reproduce: " + report.command), std::string::npos);
-    // A run that expects far less than one jackpot cannot judge the money against its expectation.
-    EXPECT_NE(lines[3].find("far too few tickets to judge the money"), std::string::npos) << lines[3];
-    report.predictor.prizes[0] = 1;
-    EXPECT_EQ(verdictLines(report)[3].find("far too few"), std::string::npos);
 }
 
 TEST(ReportSvg, EscapesItsTexts)
@@ -100,6 +100,19 @@ TEST(ReportSvg, EscapesItsTexts)
     EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
     EXPECT_NE(svg.find("<polyline"), std::string::npos);
     EXPECT_EQ(markupEscape("<a href=\"x\">'&'</a>"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+}
+
+TEST(ReportSvg, SpeaksTheLanguageAskedFor)
+{
+    const std::string english = reportSvg(sampleReport());
+    const std::string chinese = reportSvg(sampleReport(), ChartLanguage::chinese);
+    for (const char* word :
+         {"Red hits per ticket", "Cumulative return per yuan", "random picker", "target draw"}) {
+        EXPECT_NE(english.find(word), std::string::npos) << word;
+        EXPECT_EQ(chinese.find(word), std::string::npos) << word;
+    }
+    for (const char* word : {"每注红球命中个数", "累计回报", "随机选号", "目标期"})
+        EXPECT_NE(chinese.find(word), std::string::npos) << word;
 }
 
 } // namespace

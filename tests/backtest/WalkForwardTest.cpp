@@ -118,28 +118,62 @@ struct CRangeCase {
     std::int32_t from, to;
     bool planned;
     std::size_t first, last;
+    const char* says; // in the problem, or in the note of a run that starts later than asked
 };
 
-TEST(WalkForward, TheRangeIsClippedToDrawsWith37Before)
+TEST(WalkForward, TheRangeIsClippedToDrawsWith37BeforeAndSaysSo)
 {
     const std::vector<CBacktestDraw> history = generatedHistory(50, 14); // issues 2024001 to 2024050
     const CRangeCase cases[] = {
-        {0, 0, true, 37, 49},       {2024040, 2024045, true, 39, 44}, {2024001, 2024038, true, 37, 37},
-        {2024050, 0, true, 49, 49}, {2024001, 2024037, false, 0, 0},  {2024051, 0, false, 0, 0},
+        {0, 0, true, 37, 49, ""},
+        {2024040, 2024045, true, 39, 44, ""},
+        {2024001, 2024038, true, 37, 37, "the run starts at 2024038, the first draw with 37 draws before it"},
+        {2024050, 0, true, 49, 49, ""},
+        {2024001, 2024037, false, 0, 0,
+         "no draw of the range has 37 draws before it; the first that has is 2024038"},
+        {2024051, 0, false, 0, 0, "--from 2024051 lies after the newest draw of the history, 2024050"},
     };
     for (const CRangeCase& c : cases) {
         CWalkForwardPlan plan;
-        std::string problem;
-        EXPECT_EQ(planTargets(history, c.from, c.to, plan, problem), c.planned) << c.from << "-" << c.to;
+        std::string problem, note;
+        EXPECT_EQ(planTargets(history, c.from, c.to, plan, problem, &note), c.planned)
+            << c.from << "-" << c.to;
         if (c.planned) {
             EXPECT_EQ(plan.firstTarget, c.first);
             EXPECT_EQ(plan.lastTarget, c.last);
-        } else
-            EXPECT_FALSE(problem.empty());
+        }
+        EXPECT_EQ(c.planned ? note.substr(0, std::string(c.says).size()) : problem, c.says) << c.from;
     }
     CWalkForwardPlan plan;
     std::string problem;
     EXPECT_FALSE(planTargets(generatedHistory(37, 1), 0, 0, plan, problem));
+}
+
+TEST(WalkForward, ShardsCoverTheTargetsOnceInOrder)
+{
+    for (const std::size_t count : {1u, 4u, 13u, 100u})
+        for (const int shards : {1, 3, 4, 7}) {
+            SCOPED_TRACE(std::to_string(count) + " targets in " + std::to_string(shards));
+            std::size_t next = 37;
+            std::size_t shortest = count, longest = 0;
+            for (int shard = 1; shard <= shards; ++shard) {
+                CWalkForwardPlan plan{37, 37 + count - 1};
+                if (!planShard(plan, shard, shards)) {
+                    EXPECT_GT(static_cast<std::size_t>(shard), count)
+                        << "only a part past the last target is empty";
+                    continue;
+                }
+                EXPECT_EQ(plan.firstTarget, next);
+                next = plan.lastTarget + 1;
+                shortest = std::min(shortest, plan.lastTarget - plan.firstTarget + 1);
+                longest = std::max(longest, plan.lastTarget - plan.firstTarget + 1);
+            }
+            EXPECT_EQ(next, 37 + count);
+            EXPECT_LE(longest - shortest, 1u);
+        }
+    CWalkForwardPlan plan{37, 40};
+    EXPECT_FALSE(planShard(plan, 0, 3));
+    EXPECT_FALSE(planShard(plan, 4, 3));
 }
 
 TEST(WalkForward, AStopEndsTheRunEarly)

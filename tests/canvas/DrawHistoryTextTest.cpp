@@ -1,6 +1,7 @@
 #include "canvas/DrawHistoryText.h"
 
 #include "core/AppState.h"
+#include "core/DrawCalendar.h"
 #include "server/FeedReader.h"
 #include "tests/support/FreshAppState.h"
 #include "tests/support/LocalTimeZone.h"
@@ -47,6 +48,21 @@ TEST(Countdown, CountsToTheNextDrawAtHalfPastNineLocalTime)
         ASSERT_TRUE(text.has_value());
         EXPECT_EQ(*text, c.text);
     }
+}
+
+// Draws behind the calendar: the countdown says which day's draw it counts to, and only then.
+TEST(Countdown, NamesTheDayOfTheDrawWhileTheDrawsAreBehind)
+{
+    const CFreshAppState fresh;
+    CLocalTimeZone zone("America/Los_Angeles"); // Beijing time whatever the machine's zone
+    AppState.draws = {{26096, 1, 4, 16, 22, 26, 31, 4}};
+    AppState.winnerRecords = {{26096, 3, 5000000, 20260820}};
+    AppState.serverTime = beijingDrawTime(20261215) - 3600; // Tuesday 20:30
+    UpdateCountdown();
+    EXPECT_EQ(AppState.countdownText, L"距离12月15日开奖：0天1小时0分钟0秒");
+    AppState.serverTime = beijingDrawTime(20260823) - 3600; // current
+    UpdateCountdown();
+    EXPECT_EQ(AppState.countdownText, L"距离开奖时间：0天1小时0分钟0秒");
 }
 
 TEST(Countdown, CountsAcrossTheTurnOfTheYear)
@@ -105,8 +121,8 @@ TEST(PrizePool, ShowsTenThousandsAndHundredMillions)
         {1234567890, L"奖池: 12亿3456万元"},
         {200009999, L"奖池: 2亿元"},
         {2147483647, L"奖池: 21亿4748万元"},
-        {-7, L"奖池: 0万元"},
-        {-123456789, L"奖池: -2345万元"}, // the same truncating arithmetic below zero
+        {-1, L"奖池: —"}, // unknown: the feed had no pool for its newest draw
+        {-123456789, L"奖池: —"},
         // Beyond 32 bits, by the same rules.
         {2329005428, L"奖池: 23亿2900万元"},
         {3000000000, L"奖池: 30亿元"},
@@ -122,6 +138,33 @@ TEST(PrizePool, AFeedPoolBeyondThirtyTwoBitsIsShownWhole)
     readDataFeed(L"<xml><lottodata><pool>2329005428</pool></lottodata></xml>");
     EXPECT_EQ(AppState.prizePool, 2329005428);
     EXPECT_EQ(FormatPrizePool(AppState.prizePool), L"奖池: 23亿2900万元");
+}
+
+// A feed leaves out what is not known: no pool for its newest draw, no jackpot for a draw whose
+// results are unknown. Those read "—"; a published 0 (no jackpot winner) stays 0.
+TEST(DrawTable, UnknownIsADashAndAPublishedZeroStaysZero)
+{
+    const CFreshAppState fresh;
+    readDataFeed(L"<xml><lottodata>"
+                 L"<winner><draw>3089</draw><openday>20031230</openday></winner>"
+                 L"<winner><draw>5132</draw><winners>0</winners><bonus>5000000</bonus><openday>20051115</openday></winner>"
+                 L"<winner><draw>5133</draw><winners></winners><bonus>0</bonus><openday>20051117</openday></winner>"
+                 L"</lottodata></xml>");
+    EXPECT_EQ(FormatPrizePool(AppState.prizePool), L"奖池: —");
+    ASSERT_EQ(AppState.winnerRecords.size(), 3u);
+    const auto unknown = drawLineTexts(nullptr, &AppState.winnerRecords[0]);
+    EXPECT_EQ(unknown[0], L"2003-12-30");
+    EXPECT_EQ(unknown[4], L"—");
+    EXPECT_EQ(unknown[5], L"—");
+    const auto none = drawLineTexts(nullptr, &AppState.winnerRecords[1]);
+    EXPECT_EQ(none[4], L"0");
+    EXPECT_EQ(none[5], L"500");
+    const auto empty = drawLineTexts(nullptr, &AppState.winnerRecords[2]);
+    EXPECT_EQ(empty[4], L"—");
+    EXPECT_EQ(empty[5], L"0");
+
+    readDataFeed(L"<xml><lottodata><pool>0</pool></lottodata></xml>");
+    EXPECT_EQ(FormatPrizePool(AppState.prizePool), L"奖池: 0万元");
 }
 
 TEST(DrawTable, FormatsTheCellsOfOneLine)

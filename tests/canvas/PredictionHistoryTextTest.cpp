@@ -85,6 +85,17 @@ TEST(PredictionLine, FormatsPositionIssueAndNumbers)
     EXPECT_EQ(cells, expected);
 }
 
+// While the draws are behind the calendar the issue of a prediction after the newest draw is
+// a guess: its line names the day of the draw it is for. Issues up to the newest stay.
+TEST(PredictionLine, AGuessedIssueIsNamedByTheDayOfItsDraw)
+{
+    const CDatedDraw newest{26096, 20260820};
+    const std::pair<int, const wchar_t*> cases[] = {
+        {26146, L"2026-12-15"}, {26097, L"2026-08-23"}, {27002, L"2027-01-05"}, {26096, L"26096"}, {26090, L"26090"}};
+    for (const auto& [issue, text] : cases)
+        EXPECT_EQ(predictionLineTexts({0, prediction(issue, {2, 5, 11, 17, 23, 31}, 9)}, -1, &newest)[1], text);
+}
+
 TEST(HistoryWindow, ClampsAWindowThatBreaksItsInvariant)
 {
     struct CCase {

@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 using namespace e2e;
 
 constexpr int kHelpX = 282, kHelpY = 497;          // the help button
-constexpr int kHelpCloseX = 496, kHelpCloseY = 20; // the help window's close button
+constexpr int kHelpCloseX = 616, kHelpCloseY = 20; // the help window's close button
 constexpr int kStatsX = 374, kStatsY = 497;        // the statistics button
 
 // Pixels of red text (the reds of a table row) inside a rectangle of the screen.

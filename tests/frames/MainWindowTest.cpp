@@ -1,6 +1,7 @@
 // The main window driven by messages, with its real layout or a test layout.
 #include "WindowTestSupport.h"
 
+#include "core/DrawCalendar.h"
 #include "core/Settings.h"
 #include "frames/CHelpFrameWnd.h"
 #include "frames/CLottoFrameWnd.h"
@@ -231,6 +232,48 @@ TEST_F(MainWindow, NoticesRotateEveryFifthTickStartingAtTheFirst)
     EXPECT_EQ(tickCount, 16);
     EXPECT_EQ(AppState.serverTime, 1016);
     EXPECT_TRUE(notice->IsVisible());
+}
+
+// Seconds since 1970 of a Beijing time on the real day yyyymmdd.
+std::int64_t beijingAt(std::int32_t day, int hour, int minute = 0)
+{
+    return beijingDrawTime(day) - (21 * 3600 + 30 * 60) + hour * 3600 + minute * 60;
+}
+
+// Draws that end with 26096 of Thursday 2026-08-20: behind the calendar once Sunday's result is
+// three hours overdue, said on the notice line of a program that was started then or left running.
+TEST_F(MainWindow, TheNoticeLineSaysWhenTheDrawsAreBehindTheCalendar)
+{
+    AppState.draws = {{26096, 1, 4, 16, 22, 26, 31, 4}, {26095, 2, 5, 9, 14, 20, 33, 8}};
+    AppState.winnerRecords = {{26096, 3, 5000000, 20260820}, {26095, 0, 0, 20260818}};
+    const std::wstring stale = L"开奖数据未更新：最新为 2026-08-20 第26096期";
+    const std::pair<std::int64_t, const wchar_t*> cases[] = {
+        {beijingAt(20260823, 21, 35), nullptr},       // Sunday's draw just drawn
+        {beijingAt(20260824, 0, 29) + 59, nullptr}, // 2 h 59 min 59 s after it
+        {beijingAt(20260824, 0, 30), stale.c_str()},
+        {beijingAt(20261215, 12), stale.c_str()},
+    };
+    for (const auto& [now, text] : cases) {
+        const std::optional<std::wstring> notice = staleDrawsNotice(AppState.draws, AppState.winnerRecords, now);
+        EXPECT_EQ(notice.has_value(), text != nullptr) << now;
+        if (notice && text) {
+            EXPECT_EQ(*notice, text);
+        }
+    }
+    EXPECT_FALSE(staleDrawsNotice(AppState.draws, {}, beijingAt(20261215, 12))); // no day known
+
+    setServerClock(beijingAt(20260824, 0, 29) + 56);
+    Open();
+    CControlUI* notice = Control(L"advinfobtn");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->IsVisible());
+    Send(WM_TIMER, 2025); // shows the notices at 00:29:56
+    EXPECT_FALSE(notice->IsVisible());
+    for (int tick = 1; tick < 6; ++tick) {
+        Tick(); // the next turn, at 00:30:00
+    }
+    EXPECT_TRUE(notice->IsVisible());
+    EXPECT_EQ(notice->GetText().Str(), stale);
 }
 
 // What went wrong is said on the notice line, taking turns with the server's notices, without a
@@ -478,7 +521,6 @@ TEST_F(MainWindow, HelpButtonOpensTheModalHelpWindow)
         EXPECT_EQ(build->GetText().Str(), L"Build 140223");
         EXPECT_EQ(title->GetText().Str(), L"常见问答");
         EXPECT_EQ(message->GetText().Str(), helpQuestionsAndAnswers());
-        EXPECT_EQ(message->GetText().GetLength(), 331);
         window.Close(1);
     });
     ASSERT_TRUE(Click(L"registbtn"));
@@ -543,6 +585,31 @@ bool waitFor(Condition condition)
     return condition();
 }
 } // namespace
+
+// A request needs the 37 newest draws: with fewer (none when the feed could not be read) the
+// click says why, and no request starts.
+TEST_F(MainWindow, PredictWithTooFewDrawsSaysWhy)
+{
+    for (int i = 0; i < 36; ++i) {
+        AppState.draws.push_back({14100 - i, 1, 2, 3, 4, 5, 6, 7});
+    }
+    Open();
+    std::vector<std::wstring> shown;
+    setModalWindowWatcher([&](CWindowWnd& window, CPaintManagerUI& manager) {
+        CControlUI* text = manager.FindControl(L"messagelbl");
+        ASSERT_NE(text, nullptr);
+        shown.push_back(text->GetText().Str());
+        ASSERT_TRUE(notifyFrom(static_cast<CMessageFrameWnd&>(window), manager, L"okbtn"));
+    });
+    ASSERT_TRUE(Click(L"preditbtn"));
+    AppState.draws.clear();
+    ASSERT_TRUE(Click(L"preditbtn"));
+    setModalWindowWatcher({});
+    EXPECT_EQ(shown, (std::vector<std::wstring>(2, L"开奖数据不足，无法预测")));
+    EXPECT_EQ(liveWorkerCount(), 0);
+    auto lock = lockPredictionList();
+    EXPECT_TRUE(AppState.predictions.empty());
+}
 
 TEST_F(MainWindow, PredictButtonStartsOneRequestPerClickAndOnlyOnePredicts)
 {

@@ -6,7 +6,9 @@
 #include "frames/ModalWatch.h"
 #include "frames/PredictionHandOff.h"
 #include "frames/PredictionOutput.h"
+#include "tests/support/ScopedEnvironment.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,9 +28,18 @@ protected:
         folder = std::filesystem::temp_directory_path() / ("quorvel-frames-" + std::to_string(random()));
         std::filesystem::create_directories(folder);
         CPaintManagerUI::SetResourceZip(programResources().c_str());
+        // Each message window the export shows is read and closed with its OK button.
+        setModalWindowWatcher([this](CWindowWnd& window, CPaintManagerUI& manager) {
+            CControlUI* title = manager.FindControl(L"titlelbl");
+            CControlUI* text = manager.FindControl(L"messagelbl");
+            ASSERT_TRUE(title && text);
+            messages.emplace_back(title->GetText().Str(), text->GetText().Str());
+            ASSERT_TRUE(notifyFrom(static_cast<CMessageFrameWnd&>(window), manager, L"okbtn"));
+        });
     }
     void TearDown() override
     {
+        setModalWindowWatcher({});
         std::filesystem::remove_all(folder);
         resetAppState();
     }
@@ -47,6 +58,7 @@ protected:
 
     std::filesystem::path folder;
     CSeams seams;
+    std::vector<std::pair<std::wstring, std::wstring>> messages; // title, text
 };
 
 } // namespace
@@ -137,31 +149,53 @@ TEST_F(HandOff, CancelWritesNothingAndOverwriteReplaces)
     EXPECT_EQ(Read(path), "03 04 05 06 07 08+04\r\n");
 }
 
-TEST_F(HandOff, AnUnwritableFileIsReportedInAMessageWindow)
+TEST_F(HandOff, AWrittenFileIsConfirmedByName)
 {
     Add(prediction(14025, 3));
-    // The folder exists (the dialog insists on that), but the name is taken by a folder.
+    Add(prediction(14025, 7));
     const auto path = folder / "14025.txt";
-    std::filesystem::create_directory(path);
     Choose(path);
-    std::wstring shown;
-    setModalWindowWatcher([&](CWindowWnd& window, CPaintManagerUI& manager) {
-        CControlUI* text = manager.FindControl(L"messagelbl");
-        ASSERT_NE(text, nullptr);
-        shown = text->GetText().Str();
-        ASSERT_TRUE(notifyFrom(static_cast<CMessageFrameWnd&>(window), manager, L"okbtn"));
-    });
     exportPredictionsText(nullptr);
-    setModalWindowWatcher({});
-    EXPECT_EQ(shown, exportFailureText(path.wstring()));
-    EXPECT_NE(shown.find(L"无法写入文件"), std::wstring::npos);
-    EXPECT_TRUE(std::filesystem::is_directory(path));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first, L"导出完成");
+    EXPECT_EQ(messages[0].second, L"已将 2 注预测保存到：\r\n" + path.wstring());
+
+    seams.answer.reset(); // cancelled: nothing written, nothing to confirm
+    exportPredictionsText(nullptr);
+    EXPECT_EQ(messages.size(), 1u);
 }
 
-TEST_F(HandOff, DefaultNameSitsBesideTheProgram)
+TEST_F(HandOff, AnUnwritableFileIsReportedWithTheReason)
 {
     Add(prediction(14025, 3));
+    // The folder exists (the dialog insists on that), but the name is taken by a folder ...
+    const auto taken = folder / "14025.txt";
+    std::filesystem::create_directory(taken);
+    Choose(taken);
     exportPredictionsText(nullptr);
-    ASSERT_EQ(seams.dialogs.size(), 1u);
-    EXPECT_EQ(seams.dialogs[0].defaultName, std::wstring(L"" QUORVEL_BIN_DIR) + L"/14025.txt");
+    // ... or the folder takes no new files, even from root (/sys).
+    Choose("/sys/14025.txt");
+    exportPredictionsText(nullptr);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].first, L"导出失败");
+    EXPECT_EQ(messages[0].second, exportFailureText(taken.wstring(), EISDIR));
+    EXPECT_NE(messages[0].second.find(L"这个名称是一个文件夹。"), std::wstring::npos);
+    EXPECT_EQ(messages[1].second, exportFailureText(L"/sys/14025.txt", EACCES));
+    EXPECT_NE(messages[1].second.find(L"没有写入这个位置的权限。"), std::wstring::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(taken));
+}
+
+// The dialog starts in the user's documents folder, or at home when there is none.
+TEST_F(HandOff, DefaultNameIsInTheDocumentsFolder)
+{
+    const CEnvironment home("HOME", folder.string());
+    const CEnvironment config("XDG_CONFIG_HOME", (folder / "config").string()); // no user-dirs.dirs
+    Add(prediction(14025, 3));
+    std::filesystem::create_directory(folder / "Documents");
+    exportPredictionsText(nullptr);
+    std::filesystem::remove(folder / "Documents");
+    exportPredictionsText(nullptr);
+    ASSERT_EQ(seams.dialogs.size(), 2u);
+    EXPECT_EQ(seams.dialogs[0].defaultName, (folder / "Documents" / "14025.txt").wstring());
+    EXPECT_EQ(seams.dialogs[1].defaultName, (folder / "14025.txt").wstring());
 }

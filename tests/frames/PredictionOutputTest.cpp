@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -113,24 +114,22 @@ TEST(PredictionOutput, NumbersBelowTenCarryALeadingZero)
     EXPECT_EQ(bettingSiteEntry(p), L"01%2C02%2C03%2C04%2C05%2C09%2307");
 }
 
-TEST(PredictionOutput, DefaultPathSitsBesideTheProgram)
+TEST(PredictionOutput, DefaultPathIsInTheFolderGiven)
 {
     struct Case {
-        std::wstring program;
+        std::wstring folder;
         int draw;
         std::wstring expected;
     };
-    const std::wstring longFolder = L"/" + std::wstring(250, L'a');
     const Case cases[] = {
-        {L"/opt/quorvel/bin/quorvel", 14025, L"/opt/quorvel/bin/14025.txt"},
-        {L"/quorvel", 0, L"/0.txt"},
-        {L"quorvel", 14025, L"14025.txt"},
-        {L"", 14025, L""},
-        {longFolder + L"/quorvel", 14025, L""}, // 261 characters: too long
-        {std::wstring(249, L'b') + L"/quorvel", 14025, std::wstring(249, L'b') + L"/14025.txt"}, // 259
+        {L"/home/li/文档", 14025, L"/home/li/文档/14025.txt"},
+        {L"/home/li", 0, L"/home/li/0.txt"},
+        {L"", 14025, L"14025.txt"},
+        {L"/" + std::wstring(250, L'a'), 14025, L""}, // 261 characters: too long
+        {std::wstring(249, L'b'), 14025, std::wstring(249, L'b') + L"/14025.txt"}, // 259
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(defaultExportPath(c.program, c.draw), c.expected) << c.program.size();
+        EXPECT_EQ(defaultExportPath(c.folder, c.draw), c.expected) << c.folder.size();
     }
 }
 
@@ -149,7 +148,10 @@ TEST(PredictionOutput, WritingReplacesAnExistingFileByteForByte)
     ASSERT_TRUE(writeExportFile(wideFile, ""));
     EXPECT_EQ(readFile(file), "");
 
-    EXPECT_FALSE(writeExportFile((dir / "missing-folder" / "x.txt").wstring(), "x"));
+    int error = 0;
+    EXPECT_FALSE(writeExportFile((dir / "missing-folder" / "x.txt").wstring(), "x", &error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(writeFailureReason(error), L"文件夹不存在。");
     EXPECT_FALSE(writeExportFile(L"", "x"));
     std::filesystem::remove_all(dir);
 }

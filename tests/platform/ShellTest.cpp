@@ -1,8 +1,10 @@
 // Only web addresses reach the browser; the save dialog's answer lands in the caller's buffer.
+#include "platform/win/Application.h"
 #include "platform/win/Shell.h"
 #include "platform/win/SaveDialog.h"
 #include "tests/support/NoticeLinkCases.h"
 
+#include <QCoreApplication>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -122,6 +124,18 @@ TEST_F(SaveDialog, DefaultExtensionIsAddedToANameWithoutOne)
         EXPECT_EQ(ofn.nFilterIndex, 2u);
         EXPECT_EQ(std::wstring(buffer + ofn.nFileOffset).find(L'/'), std::wstring::npos);
     }
+}
+
+// The dialog's own buttons and labels speak the user's language through Qt's translations
+// (qt6-translations-l10n); a language without them leaves Qt's English.
+TEST(SaveDialogLanguage, QtsOwnTextsComeInTheChosenLanguage)
+{
+    ASSERT_TRUE(useQtTranslations(L"zh_CN")) << "qt6-translations-l10n is missing";
+    const QString save = QCoreApplication::translate("QFileDialog", "&Save");
+    EXPECT_NE(save, QStringLiteral("&Save"));
+    EXPECT_TRUE(save.contains(QStringLiteral("保存"))) << save.toStdString();
+    EXPECT_FALSE(useQtTranslations(L"C"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Save"), QStringLiteral("&Save"));
 }
 
 TEST_F(SaveDialog, AnswersThatDoNotFitOrLackTheirFolderAreRefused)

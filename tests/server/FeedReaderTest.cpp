@@ -105,7 +105,7 @@ TEST_F(FeedReaderTest, AFullFeedFillsEveryField)
     EXPECT_EQ(AppState.prizePool, 351234567);
     ASSERT_EQ(AppState.winnerRecords.size(), 2u);
     EXPECT_EQ(AppState.winnerRecords[0], (WinnerRecord{14081, 3, 6543210, 20140715}));
-    EXPECT_EQ(AppState.winnerRecords[1], (WinnerRecord{14080, 0, 5000000, 20140713}));
+    EXPECT_EQ(AppState.winnerRecords[1], (WinnerRecord{14080, record::unknownValue, 5000000, 20140713}));
     ASSERT_EQ(AppState.draws.size(), 2u);
     EXPECT_EQ(AppState.draws[0], (DrawRecord{14081, 3, 9, 14, 20, 27, 31, 5}));
     EXPECT_EQ(AppState.draws[1], (DrawRecord{14080, 5, 10, 15, 20, 25, 30, 8}));
@@ -345,9 +345,9 @@ TEST_F(FeedReaderTest, ThePoolIsReadAsSixtyFourBits)
 TEST_F(FeedReaderTest, ElementNamesMatchExactly)
 {
     readDataFeed(L"<XML><lottodata><pool>5</pool></lottodata></XML>");
-    EXPECT_EQ(AppState.prizePool, 0);
+    EXPECT_EQ(AppState.prizePool, record::unknownValue);
     readDataFeed(feed(L"<lottodata><Pool>5</Pool><DATA><draw>1</draw></DATA></lottodata>"));
-    EXPECT_EQ(AppState.prizePool, 0);
+    EXPECT_EQ(AppState.prizePool, record::unknownValue);
     EXPECT_TRUE(AppState.draws.empty());
 }
 
@@ -504,7 +504,7 @@ TEST_F(FeedReaderTest, ErrorAnswersAndOtherDocumentsAreUnreadable)
         resetAppState();
         current = &c;
         EXPECT_EQ(readDataFeed(fetchDataFeed()), c.readable) << c.status << " " << c.body;
-        EXPECT_EQ(AppState.prizePool, c.readable ? 42 : 0) << c.status;
+        EXPECT_EQ(AppState.prizePool, c.readable ? 42 : record::unknownValue) << c.status;
         if (c.readable) {
             ASSERT_EQ(AppState.posters.size(), 1u);
             EXPECT_EQ(AppState.posters[0].msg, L"fine");

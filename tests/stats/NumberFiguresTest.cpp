@@ -36,9 +36,9 @@ const CFigureCase figureCases[] = {
     {false, 2, 5, 1, 1, 3},
     {false, 3, 5, 1, 3, 3},
     {false, 16, 5, 0, 5, 5},
-    // the newest three only: the oldest draws fall out of the window
+    // the newest three only: the oldest draws fall out of the window, not out of the absence
     {true, 1, 3, 2, 0, 1},
-    {true, 21, 3, 0, 3, 3},
+    {true, 21, 3, 0, 4, 3},
     {true, 3, 3, 1, 0, 2},
     {false, 3, 3, 0, 3, 3},
     // more asked than loaded: all five
@@ -56,6 +56,24 @@ TEST(NumberFigures, CountsAbsencesAndLongestAbsences)
         EXPECT_EQ(f.absence, c.absence);
         EXPECT_EQ(f.longestAbsence, c.longest);
     }
+}
+
+// A blue away for 72 draws reads 72 at a window of 50; one never seen in the draws loaded reads
+// "≥ N" with N their number.
+TEST(NumberFigures, AbsenceLooksBeyondTheWindowAndANumberNeverSeenIsALowerBound)
+{
+    std::vector<DrawRecord> draws(80, DrawRecord{0, 1, 2, 3, 4, 5, 6, 1});
+    draws[72][record::drawBlue] = 9;
+    const CWindowFigures figures = windowFigures(draws, 50);
+    EXPECT_EQ(figures.blues[8].absence, 72);
+    EXPECT_FALSE(figures.blues[8].neverSeen);
+    EXPECT_EQ(figures.blues[8].longestAbsence, 50);
+    EXPECT_EQ(figures.blues[8].count, 0);
+    EXPECT_TRUE(figures.blues[15].neverSeen);
+    EXPECT_EQ(figures.blues[15].absence, 80);
+    EXPECT_EQ(figures.reds[32].absence, 80);
+    EXPECT_EQ(statsText::tip(figures, false, 9), L"蓝 09：50 期出现 0 次（机会 3.1），遗漏 72，最长 50");
+    EXPECT_EQ(statsText::tip(figures, false, 16), L"蓝 16：50 期出现 0 次（机会 3.1），遗漏 ≥ 80，最长 50");
 }
 
 TEST(NumberFigures, UsesNeverMoreDrawsThanLoaded)
@@ -173,6 +191,7 @@ TEST(StatsText, TipsAndTheDrawsUsed)
     const CWindowFigures figures = windowFigures(fiveDraws, 50);
     EXPECT_EQ(statsText::tip(figures, true, 7), L"红 07：5 期出现 2 次（机会 0.9），遗漏 1，最长 2");
     EXPECT_EQ(statsText::tip(figures, false, 2), L"蓝 02：5 期出现 1 次（机会 0.3），遗漏 1，最长 3");
+    EXPECT_EQ(statsText::tip(figures, false, 16), L"蓝 16：5 期出现 0 次（机会 0.3），遗漏 ≥ 5，最长 5");
     EXPECT_EQ(statsText::tip(figures, false, 17), L"");
     EXPECT_EQ(statsText::usedDraws(50, 50), L"按最近 50 期统计");
     EXPECT_EQ(statsText::usedDraws(5, 50), L"只载入了 5 期，按这 5 期统计");
