@@ -181,9 +181,13 @@ TEST_F(ProgramEndToEnd, CloseWhileThePassesTrainEndsAtOnce)
     std::this_thread::sleep_for(1500ms);
     x->Click(window.x + kPredictX, window.y + kPredictY);
     std::this_thread::sleep_for(100ms);
+    // The pointer waits on the close button first, so that no upload can come between the look
+    // at the count and the press (the passes may end within the pointer's move).
+    x->MoveMouse(window.x + kCloseX, window.y + kCloseY);
+    std::this_thread::sleep_for(150ms);
     const bool stillTraining = feed.UploadCount() == 0;
     const auto closing = std::chrono::steady_clock::now();
-    x->Click(window.x + kCloseX, window.y + kCloseY);
+    x->PressButton();
     const auto code = program->WaitForExit(30s);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count();
     std::printf("closed during the passes: the process ended %.2f s after the click\n", seconds);
