@@ -120,7 +120,9 @@ until real results are imported.
 Commands:
   serve [--sync]                 run the server (the default); with --sync it also follows
                                  the results source stored by sync: once at start-up, then
-                                 from 5 minutes after each draw time until the draw is in
+                                 from 5 minutes after each draw time until the draw is in;
+                                 a published backtest is then run again up to the new draw
+                                 (SQLite stores, quorvel-backtest installed beside it)
   sync [--source URL] [--count N] [--since ISSUE]
                                  fetch the newest published results (a results-notice JSON)
                                  and merge them; URL is stored for later syncs once a sync
