@@ -1,6 +1,26 @@
 #include "dataserver/service/UploadWindow.h"
 
-bool isDrawNearNewest(std::int32_t draw, const std::vector<CStoredDraw>& newest, int window)
+#include "core/DrawCalendar.h"
+#include "core/DrawFreshness.h"
+
+namespace {
+
+// Between the newest stored draw and `window` after the draw the calendar counts on to at `now`.
+bool isCountedDraw(std::int32_t draw, const CStoredDraw& newest, int window, std::int64_t now)
+{
+    const CDatedDraw dated{newest.numbers[record::drawIssue], newest.winner[record::winnerOpenDay]};
+    const std::optional<std::int64_t> drawTime = drawTimeAtOrAfter(now);
+    const std::optional<std::int32_t> counted = drawTime ? issueCountedFrom(dated, *drawTime) : std::nullopt;
+    if (!counted)
+        return false;
+    if (*counted / 1000 == dated.issue / 1000)
+        return draw > dated.issue && draw <= *counted + window && draw / 1000 == dated.issue / 1000;
+    return draw / 1000 == *counted / 1000 && draw % 1000 >= 1 && draw <= *counted + window;
+}
+
+} // namespace
+
+bool isDrawNearNewest(std::int32_t draw, const std::vector<CStoredDraw>& newest, int window, std::int64_t now)
 {
     if (draw <= 0)
         return false;
@@ -14,5 +34,7 @@ bool isDrawNearNewest(std::int32_t draw, const std::vector<CStoredDraw>& newest,
         return true;
     const std::int32_t month = newest[0].winner[record::winnerOpenDay] / 100 % 100;
     const std::int32_t nextYear = (last / 1000 + 1) % 100;
-    return month == 12 && draw / 1000 == nextYear && draw % 1000 >= 1 && draw % 1000 <= window;
+    if (month == 12 && draw / 1000 == nextYear && draw % 1000 >= 1 && draw % 1000 <= window)
+        return true;
+    return now > 0 && isCountedDraw(draw, newest[0], window, now);
 }
