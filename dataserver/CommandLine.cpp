@@ -120,6 +120,8 @@ Commands:
   serve [--sync] [--sample]      run the server (the default); with --sync it also follows
                                  the results source stored by sync: once at start-up, then
                                  from 5 minutes after each draw time until the draw is in;
+                                 a published backtest is then run again up to the new draw
+                                 (SQLite stores, quorvel-backtest installed beside it);
                                  with --sample a database without draws gets a generated
                                  sample history instead, marked as such in the feed (for
                                  demonstrations and tests)

@@ -1,6 +1,7 @@
 // quorvel-dataserver: the data server's entry point. Serves until SIGINT or SIGTERM, or runs
 // one operator command against the database.
 #include "core/CommandArguments.h"
+#include "dataserver/BacktestRefresh.h"
 #include "dataserver/CommandLine.h"
 #include "dataserver/PublishedHistory.h"
 #include "dataserver/StoreCommands.h"
@@ -127,6 +128,17 @@ int serve(CDrawStore& store, const CCommandLine& line)
         std::fprintf(stderr, "quorvel-dataserver: listening on %s port %d\n", line.listen.c_str(), port);
     const std::unique_ptr<CSyncGuard> guard = makeSyncGuard(store);
     CSyncScheduler scheduler(store, *guard, wallClock, logLine);
+    // A published backtest follows the draws a sync brings (the tool reads SQLite stores).
+    if (const CDatabaseAddress address =
+            parseDatabaseAddress(line.database.empty() ? defaultDatabasePath() : line.database);
+        address.kind == CDatabaseAddress::Kind::sqliteFile) {
+        const CBacktestRefresh refresh = backtestRefreshFor(address.value);
+        scheduler.OnSynced([&store, refresh](const CSyncReport& report, const std::atomic<bool>& stopping) {
+            if (report.added + report.updated > 0)
+                if (const std::string outcome = refreshBacktest(store, refresh, &stopping); !outcome.empty())
+                    logLine(outcome);
+        });
+    }
     if (sync)
         scheduler.Start();
     const sigset_t set = stopSignals();

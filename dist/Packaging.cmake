@@ -21,8 +21,9 @@ set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME quorvel)
 # The layouts name the Chinese font; Qt finds the X display through its platform plugins.
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "fonts-wqy-microhei, qt6-qpa-plugins")
 # The program's default data server is the local one; Qt's own dialogs speak the user's
-# language with Qt's translations.
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "quorvel-dataserver, qt6-translations-l10n")
+# language with Qt's translations; in a Wayland session Qt's Wayland plugin makes the program a
+# native client (without it, it runs through Xwayland).
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "quorvel-dataserver, qt6-translations-l10n, qt6-wayland")
 string(CONCAT CPACK_COMPONENT_PROGRAM_DESCRIPTION
     "trend chart and predictions for the 6+1 number lottery\n"
     "Quorvel fetches the latest draws of the 6+1 number lottery from its data\n"

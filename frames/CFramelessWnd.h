@@ -1,6 +1,7 @@
-// What the program's three frameless windows share: the layout built on WM_CREATE, the caption
-// band that drags the window, the rounded region, and the frame messages answered by hand. Each
-// window adds only what is its own through OnMessage and OnLayoutReady.
+// What the program's four frameless windows (main, help, message, statistics) share: the layout
+// built on WM_CREATE, the caption band that drags the window, the rounded region, and the frame
+// messages answered by hand. Each window adds only what is its own through OnMessage and
+// OnLayoutReady.
 #pragma once
 
 #include "platform/dui/DirectUI.h"

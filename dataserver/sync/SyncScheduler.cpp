@@ -64,4 +64,6 @@ void CSyncScheduler::Attempt(std::int64_t now)
     request.source = *source;
     const CSyncReport report = syncResults(store, guard, request, options, now);
     log(syncSummary(report) + " [" + sourceForLog(*source) + "]");
+    if (synced)
+        synced(report, stopping);
 }

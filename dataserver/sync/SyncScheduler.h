@@ -28,6 +28,11 @@ public:
     CSyncScheduler(const CSyncScheduler&) = delete;
     CSyncScheduler& operator=(const CSyncScheduler&) = delete;
 
+    // Called on the scheduler's thread after each sync, with what it did; `stopping` is raised
+    // when Stop() is called meanwhile. Set before Start().
+    using AfterSync = std::function<void(const CSyncReport& report, const std::atomic<bool>& stopping)>;
+    void OnSynced(AfterSync afterSync) { synced = std::move(afterSync); }
+
     // Starts the thread; it looks at the clock at least every `poll` seconds.
     void Start(std::int64_t poll = 30);
     // Ends a running attempt early and joins the thread.
@@ -47,6 +52,7 @@ private:
     Log log;
     CSyncOptions options;
     CSyncPlan plan;
+    AfterSync synced;
     std::atomic<bool> stopping{false};
     std::atomic<int> attempts{0};
     std::mutex wakeMutex;

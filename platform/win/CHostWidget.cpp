@@ -17,6 +17,7 @@
 #include "platform/win/internal/CHostWidget.h"
 
 #include "platform/win/internal/CWindowHandle.h"
+#include "platform/win/internal/WindowSystem.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -79,10 +80,11 @@ void CHostWidget::paintEvent(QPaintEvent* event)
     window = win::findWindow(m_hwnd);
     if (window == nullptr || window->backBuffer.isNull())
         return;
-    QPainter painter(this);
-    painter.drawImage(event->rect(), window->backBuffer, event->rect());
     if (window->colorKeyOn)
-        win::applyMask(m_hwnd);
+        win::applyMask(m_hwnd); // the key's shape from the picture just painted
+    QPainter painter(this);
+    win::clipToShape(painter, *this, event->rect());
+    painter.drawImage(event->rect(), window->backBuffer, event->rect());
 }
 
 void CHostWidget::resizeEvent(QResizeEvent*)

@@ -5,6 +5,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/internal/CHostWidget.h"
 #include "platform/win/internal/GdiObjects.h"
+#include "platform/win/internal/WindowSystem.h"
 
 #include <QWindow>
 #include <mutex>
@@ -209,10 +210,11 @@ HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style
     QWidget* widget = raw->widget.get();
     widget->setWindowTitle(QString::fromWCharArray(title != nullptr ? title : L""));
     widget->setCursor(QCursor(win::cursorShape(windowClass->cursor)));
+    win::prepareForShapes(*widget);
     win::applyWindowFlags(hwnd);
     const int width = cx == CW_USEDEFAULT ? 0 : std::max(cx, 0);
     const int height = cy == CW_USEDEFAULT ? 0 : std::max(cy, 0);
-    widget->move(x == CW_USEDEFAULT ? 0 : x, y == CW_USEDEFAULT ? 0 : y);
+    win::placeWindow(*widget, QPoint(x == CW_USEDEFAULT ? 0 : x, y == CW_USEDEFAULT ? 0 : y));
     widget->resize(width, height);
 
     CREATESTRUCT cs{param, instance,  menu,   raw->parent, height, width, y, x, static_cast<LONG>(style),

@@ -4,6 +4,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/internal/CHostWidget.h"
 #include "platform/win/internal/GdiObjects.h"
+#include "platform/win/internal/WindowSystem.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -230,7 +231,7 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint)
     CWindowHandle* window = win::findWindow(hwnd);
     if (window == nullptr)
         return FALSE;
-    window->widget->move(x, y);
+    win::placeWindow(*window->widget, QPoint(x, y));
     window->widget->resize(std::max(cx, 0), std::max(cy, 0));
     win::sendSizeIfChanged(hwnd);
     if (repaint)

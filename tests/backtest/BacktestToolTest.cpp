@@ -1,6 +1,8 @@
 // quorvel-backtest end to end on the real history: reproducible JSON, a short real run whose
 // SVG and published page a browser renders, a refused malformed report, and Ctrl-C.
 #include "backtest/ReportJson.h"
+#include "dataserver/BacktestRefresh.h"
+#include "dataserver/store/SqliteDrawStore.h"
 #include "tests/dataserver/TestDataServer.h"
 #include "tests/support/HeadlessChromium.h"
 
@@ -237,6 +239,45 @@ TEST(BacktestTool, MergedShardsAreOneRunByteForByte)
         << readFile(folder.File("err.txt"));
     EXPECT_EQ(runTool(tool, "merge " + parts + " " + folder.File("part2.json"), folder), 1);
     EXPECT_EQ(runTool(tool, "merge " + folder.File("whole.json"), folder), 1) << "a whole report is no part";
+}
+
+// What `serve --sync` does after a sync brought draws: the published report is run again up to
+// the newest draw, only the new draws' passes computed, and published in its place.
+TEST(BacktestTool, APublishedReportFollowsTheNewestDraw)
+{
+    ASSERT_TRUE(haveHistory()) << "no draw history in " << QUORVEL_SHARED_DATA_DIR;
+    const CTempFolder folder;
+    const std::string database = folder.File("store.sqlite3");
+    ASSERT_EQ(runTool(dataServer, "--database " + database + " import " + historyArguments(), folder), 0)
+        << readFile(folder.File("err.txt"));
+    // Published while the newest draws were not in yet; the tool's cache is the refresh's.
+    const std::string json = folder.File("report.json");
+    ASSERT_EQ(
+        runTool(tool,
+                "--seed 5 --threads 4 --from 2026080 --to 2026090 --database " + database + " --json " + json,
+                folder),
+        0)
+        << readFile(folder.File("err.txt"));
+    ASSERT_EQ(runTool(dataServer, "--database " + database + " publish-backtest " + json, folder), 0);
+    std::string problem;
+    const std::unique_ptr<CSqliteDrawStore> store = CSqliteDrawStore::Open(database, &problem);
+    ASSERT_TRUE(store) << problem;
+    const CBacktestRefresh refresh{tool, database, folder.File("cache"), 4};
+
+    EXPECT_EQ(refreshBacktest(*store, {"/bin/false", database, folder.File("cache"), 1}),
+              "backtest not republished: quorvel-backtest failed ()");
+    EXPECT_EQ(reportFromJson(store->LatestBacktestReport().value_or(""))->lastIssue, 2026090) << "kept";
+
+    const std::string outcome = refreshBacktest(*store, refresh);
+    EXPECT_EQ(outcome.rfind("backtest republished: draws 2026080 to 2026096 (30 of 85 passes computed", 0),
+              0u)
+        << outcome;
+    const std::optional<CBacktestReport> latest = reportFromJson(store->LatestBacktestReport().value_or(""));
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->lastIssue, 2026096);
+    EXPECT_EQ(latest->seed, 5u);
+    EXPECT_TRUE(latest->targets.empty()) << "the store keeps the figures only";
+    EXPECT_EQ(refreshBacktest(*store, refresh), "") << "current: nothing to do";
 }
 
 TEST(BacktestTool, PublishRefusesAMalformedReportAndStoresNothing)

@@ -92,6 +92,9 @@ protected:
 TEST_F(SyncScheduler, FollowsThePlanOnTheInjectedClock)
 {
     CSyncScheduler scheduler(server.Store(), guard, clock.Function(), log(), options);
+    std::vector<int> added; // what each sync told the hook that follows it
+    scheduler.OnSynced(
+        [&added](const CSyncReport& report, const std::atomic<bool>&) { added.push_back(report.added); });
     EXPECT_EQ(scheduler.Step(), tuesday + 5 * minute); // the catch-up; Tuesday's draw not out yet
     EXPECT_EQ(scheduler.Attempts(), 1);
     EXPECT_EQ(server.Store().Status()->newestIssue, 24077);
@@ -120,6 +123,7 @@ TEST_F(SyncScheduler, FollowsThePlanOnTheInjectedClock)
         EXPECT_EQ(line.find("name=ssq"), std::string::npos) << line; // the query stays out of the log
     }
     EXPECT_NE(logged[3].find("1 added"), std::string::npos) << logged[3];
+    EXPECT_EQ(added, (std::vector<int>{1, 0, 0, 1}));
 }
 
 TEST_F(SyncScheduler, NoSecondSyncWhileOneRuns)

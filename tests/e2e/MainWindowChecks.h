@@ -4,6 +4,7 @@
 
 #include "XDisplay.h"
 
+#include "canvas/CanvasLayout.h"
 #include "canvas/TrendChartGeometry.h"
 
 #include <chrono>
@@ -19,21 +20,29 @@ inline constexpr int kCanvasLeft = 8;
 inline constexpr int kCanvasTop = 46;
 inline constexpr int kPredictX = 62, kPredictY = 497;
 inline constexpr int kCloseX = 680, kCloseY = 19;
+inline constexpr int kHelpX = 282, kHelpY = 497;          // the help button
+inline constexpr int kHelpCloseX = 616, kHelpCloseY = 20; // the help window's close button
+inline constexpr int kStatsX = 374, kStatsY = 497;        // the statistics button
 
 inline constexpr unsigned kRedCell = 0xFF5050;
 inline constexpr unsigned kBlueCell = 0x54C0C0;
 inline constexpr unsigned kCanvasBack = 0x16191E;
 
-// The environment of the program under test on the display `x`.
-inline std::vector<std::string> programEnvironment(const CXDisplay& x)
+// The environment of the program under test: the display's entries and what the sanitizers need.
+inline std::vector<std::string> programEnvironment(std::vector<std::string> environment)
 {
-    std::vector<std::string> environment{x.Environment(), "QT_QPA_PLATFORM=xcb"};
-    // Under AddressSanitizer: the X keyboard library that Qt's xcb plugin loads hands
+    // Under AddressSanitizer: the X keyboard library that Qt's platform plugins load hands
     // strndup a buffer without a terminator, which strict string checks report.
     if (const char* asan = std::getenv("ASAN_OPTIONS")) {
         environment.push_back(std::string("ASAN_OPTIONS=") + asan + ":strict_string_checks=0");
     }
     return environment;
+}
+
+// The environment of the program under test on the X display `x`.
+inline std::vector<std::string> programEnvironment(const CXDisplay& x)
+{
+    return programEnvironment({x.Environment(), "QT_QPA_PLATFORM=xcb"});
 }
 
 // Calls find until it gives something true or the time is up; the last answer.
@@ -85,6 +94,28 @@ inline CCellCount newestDrawCells(const CShot& shot, const CGeometry& window)
         count.blue += near(p, kBlueCell);
     }
     return count;
+}
+
+// Pixels of red text (the reds of a table row) inside a rectangle of the screen.
+inline int redTextPixels(const CShot& shot, int left, int top, int right, int bottom)
+{
+    int count = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const unsigned p = shot.Pixel(x, y);
+            count += ((p >> 16) & 0xFF) > 180 && ((p >> 8) & 0xFF) < 130 && (p & 0xFF) < 130;
+        }
+    }
+    return count;
+}
+
+// The red text in the reds column of line `line` (1: the first row under the heading) of the
+// history panel, where predictions are listed.
+inline int predictionRowReds(const CShot& shot, const CGeometry& window, int line)
+{
+    const int panelLeft = window.x + kCanvasLeft;
+    const int panelTop = window.y + kCanvasTop + canvasLayout::historyPanelRect.top;
+    return redTextPixels(shot, panelLeft + 465, panelTop + 16 * line, panelLeft + 555, panelTop + 16 * line + 16);
 }
 
 } // namespace e2e

@@ -25,23 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
 
-constexpr int kHelpX = 282, kHelpY = 497;          // the help button
-constexpr int kHelpCloseX = 616, kHelpCloseY = 20; // the help window's close button
-constexpr int kStatsX = 374, kStatsY = 497;        // the statistics button
-
-// Pixels of red text (the reds of a table row) inside a rectangle of the screen.
-int redTextPixels(const e2e::CShot& shot, int left, int top, int right, int bottom)
-{
-    int count = 0;
-    for (int y = top; y < bottom; ++y) {
-        for (int x = left; x < right; ++x) {
-            const unsigned p = shot.Pixel(x, y);
-            count += ((p >> 16) & 0xFF) > 180 && ((p >> 8) & 0xFF) < 130 && (p & 0xFF) < 130;
-        }
-    }
-    return count;
-}
-
 class ProgramEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { CLocalHttpServer::ClearProxyVariables(); }
@@ -117,12 +100,7 @@ TEST_F(ProgramEndToEnd, SplashThenFeedThenPredictionThenCleanExit)
     EXPECT_TRUE(near(cellCentre(columnOfRed(1)), kCanvasBack)) << "red 1 was not drawn";
     EXPECT_TRUE(near(cellCentre(columnOfBlue(1)), kCanvasBack));
 
-    const int panelLeft = window.x + kCanvasLeft;
-    const int panelTop = window.y + kCanvasTop + canvasLayout::historyPanelRect.top;
-    auto rowReds = [&](const e2e::CShot& s, int line) {
-        return redTextPixels(s, panelLeft + 465, panelTop + 16 * line, panelLeft + 555,
-                             panelTop + 16 * line + 16);
-    };
+    auto rowReds = [&](const e2e::CShot& s, int line) { return predictionRowReds(s, window, line); };
     EXPECT_EQ(rowReds(shot, 1), 0) << "no predictions yet";
 
     const auto started = std::chrono::steady_clock::now();

@@ -214,8 +214,17 @@ CShot CXDisplay::Screenshot(const std::string& name) const
     const std::string base = std::string(QUORVEL_E2E_SHOTS_DIR) + "/" + name;
     Run("import -window root -depth 8 '" + base + ".ppm'");
     Run("convert '" + base + ".ppm' '" + base + ".png'");
+    CShot shot = readShot(base + ".ppm");
+    if (!shot.Empty()) {
+        std::filesystem::remove(base + ".ppm");
+    }
+    return shot;
+}
+
+CShot readShot(const std::string& path)
+{
     CShot shot;
-    std::ifstream in(base + ".ppm", std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     std::string magic;
     int maxValue = 0;
     in >> magic >> shot.width >> shot.height >> maxValue;
@@ -228,7 +237,6 @@ CShot CXDisplay::Screenshot(const std::string& name) const
     if (!in) {
         return {};
     }
-    std::filesystem::remove(base + ".ppm");
     return shot;
 }
 

@@ -77,6 +77,9 @@ private:
     std::unique_ptr<CChildProcess> windowManager;
 };
 
+// The binary PPM (P6, 8 bits) at `path` as a screenshot; empty when it cannot be read.
+CShot readShot(const std::string& path);
+
 // Whether the tools the test drives are installed.
 bool haveDisplayTools();
 // Whether openbox is installed.

@@ -1,0 +1,42 @@
+# Every library the build uses, found once for the whole tree (all are Debian packages; see
+# scripts/install-deps). Included by the top CMakeLists.txt, so each imported target is seen
+# by every folder below it.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)          # core: the installation id
+find_package(CURL REQUIRED)                               # server, dataserver/sync
+find_package(pugixml REQUIRED)                            # server, platform's layout reader
+pkg_check_modules(LIBPROXY REQUIRED IMPORTED_TARGET libproxy-1.0) # server
+find_package(nlohmann_json 3 REQUIRED)                    # history, backtest, dataserver, tests
+# Boost.Math (header-only): the backtest's t, normal and hypergeometric distributions, the
+# statistics window's binomial quantiles.
+find_package(Boost REQUIRED)
+find_library(FLOATFANN_LIBRARY NAMES floatfann REQUIRED)  # predict
+find_path(FLOATFANN_INCLUDE_DIR NAMES floatfann.h REQUIRED)
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3) # dataserver/store
+pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)     # dataserver/store
+# The HTTP client and test server of the data server's tests and benchmarks and of the
+# end-to-end test (the data server itself serves with libmicrohttpd).
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+if(NOT QUORVEL_FUZZ)
+  pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd) # dataserver/service
+  pkg_check_modules(LIBSYSTEMD REQUIRED IMPORTED_TARGET libsystemd)    # dataserver/service
+  find_package(GTest REQUIRED)
+endif()
+
+if(QUORVEL_WITH_QT)
+  find_package(Qt6 REQUIRED COMPONENTS Gui Widgets) # platform, resources, bench/canvas
+  pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip) # platform: resources.zip
+  if(NOT QUORVEL_FUZZ)
+    find_package(Qt6 REQUIRED COMPONENTS Test)                # tests/platform
+    pkg_check_modules(E2E_XCB REQUIRED IMPORTED_TARGET xcb)   # tests/e2e
+  endif()
+endif()
+
+if(QUORVEL_BENCH)
+  find_package(benchmark REQUIRED)
+  if(QUORVEL_WITH_QT)
+    find_package(X11 REQUIRED) # bench/frames reads the screen's rows straight from the display
+  endif()
+endif()
