@@ -43,6 +43,8 @@ std::vector<std::wstring> localNotices()
         notices.emplace_back(recordsLeftOutNotice);
     if (auto stale = staleDrawsNotice(AppState.draws, AppState.winnerRecords, AppState.serverTime))
         notices.push_back(std::move(*stale));
+    if (const std::wstring problem = predictionSaveProblem(); !problem.empty())
+        notices.push_back(predictionsUnsavedNotice + problem);
     if (uploadsWait())
         notices.emplace_back(uploadsWaitingNotice);
     return notices;

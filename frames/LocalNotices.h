@@ -11,6 +11,8 @@
 
 inline constexpr const wchar_t* feedUnreadableNotice = L"无法连接数据服务器";
 inline constexpr const wchar_t* uploadsWaitingNotice = L"预测未能上传，稍后自动重试";
+// Followed by the reason the outbox could not be written.
+inline constexpr const wchar_t* predictionsUnsavedNotice = L"预测无法保存到本机：";
 inline constexpr const wchar_t* recordsLeftOutNotice = L"数据服务器发来的部分数据有误，未予显示";
 inline constexpr const wchar_t* tooFewDrawsText = L"开奖数据不足，无法预测";
 
@@ -27,5 +29,6 @@ std::optional<std::wstring> staleDrawsNotice(const std::vector<DrawRecord>& draw
 
 // The notices in force now, in this order: the feed could not be read; records of it were left
 // out; its draws are behind the calendar (at AppState's clock, so a program left running says so
-// too); uploads wait in the outbox (looked up on each call).
+// too); a prediction could not be kept on this machine; uploads wait in the outbox (looked up on
+// each call).
 std::vector<std::wstring> localNotices();

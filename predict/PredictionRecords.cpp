@@ -1,7 +1,9 @@
 #include "predict/PredictionRecords.h"
 
 #include "core/AppState.h"
+#include "core/DrawCalendar.h"
 #include "core/LotteryRules.h"
+#include "core/MachineClock.h"
 
 #include <algorithm>
 
@@ -11,12 +13,12 @@ constexpr std::int32_t historyWindowLength = lottery::historyWindow;
 
 std::int32_t predictionDayOf(std::time_t when)
 {
-    return localDayOf(static_cast<std::int64_t>(when));
+    return beijingDayOf(static_cast<std::int64_t>(when));
 }
 
 std::int32_t predictionDay()
 {
-    return predictionDayOf(std::time(nullptr));
+    return predictionDayOf(static_cast<std::time_t>(machineTime()));
 }
 
 PredictionRecord makePredictionRecord(std::int32_t day, std::int32_t draw, const CSelectedNumbers& numbers)

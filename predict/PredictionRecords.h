@@ -9,9 +9,10 @@
 #include <ctime>
 #include <vector>
 
-// The local calendar date of `when` as yyyymmdd; 0 when it cannot be converted.
+// The Beijing calendar date of `when` as yyyymmdd, whatever the machine's time zone: the day of
+// the game's calendar, as the data server and the draws count days.
 std::int32_t predictionDayOf(std::time_t when);
-// Today's local date as yyyymmdd.
+// Today's Beijing date by the machine's clock, as yyyymmdd.
 std::int32_t predictionDay();
 
 // Day, the draw it is for, the six reds (ascending), the blue.

@@ -1,5 +1,6 @@
 #include "predict/PredictionRequests.h"
 
+#include "server/TextDecoding.h"
 #include "predict/PredictionWorker.h"
 #include "server/PredictionOutbox.h"
 #include "server/UploadDelivery.h"
@@ -55,6 +56,11 @@ void startOutboxDelivery()
 bool uploadsWait()
 {
     return outboxHoldsUploads();
+}
+
+std::wstring predictionSaveProblem()
+{
+    return decodeBody(outboxWriteProblem(), "UTF-8");
 }
 
 int liveWorkerCount()

@@ -1,6 +1,8 @@
 // Starting prediction requests from the main window, and ending the process while one runs.
 #pragma once
 
+#include <string>
+
 // Starts one request: a detached thread (default stack size) running predictionWorker(). Returns
 // at once; every call starts a thread, and the prediction mutex lets only one of them predict.
 // When no thread can be started, nothing happens. Call it on the user-interface thread while the
@@ -11,8 +13,13 @@ void startPredictionRequest();
 // request's (so shutdown waits for it the same way). Returns at once.
 void startOutboxDelivery();
 
-// Whether uploads the server has not taken yet wait in the outbox (looked up on each call).
+// Whether uploads the server has not taken yet wait in the outbox and can be sent (looked up on
+// each call): those refused for good, and those of a request still running, do not count.
 bool uploadsWait();
+
+// Why the last prediction could not be kept in the outbox; empty when the last one was (or none
+// was tried). Safe from any thread.
+std::wstring predictionSaveProblem();
 
 // Requests (and outbox deliveries) started here whose thread has not yet finished.
 int liveWorkerCount();

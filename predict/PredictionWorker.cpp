@@ -28,7 +28,7 @@ std::optional<DrawScores> runPass(const std::vector<DrawRecord>& draws)
 // What the passes of one request share, all under `mutex`. Appending under it keeps the order of
 // the prediction list and of the request list the same: the order in which the passes end.
 struct CRequestPasses {
-    CRequestPasses(std::int32_t d, std::int32_t issue) : day(d), draw(issue)
+    CRequestPasses(std::int32_t d, std::int32_t issue) : day(d), draw(issue), upload(d, issue)
     {
         requestList.reserve(passesPerRequest);
     }
@@ -37,6 +37,7 @@ struct CRequestPasses {
     const std::int32_t draw; // the draw the request is for
     std::mutex mutex;
     std::vector<PredictionRecord> requestList; // reserved: an append never reallocates
+    CRequestUpload upload;                     // each record in the outbox as it is made
     bool seriesEnded = false;                  // a pass failed: the passes ending later add nothing
     std::exception_ptr failure;                // the first exception of a pass
 };
@@ -51,8 +52,9 @@ void endPass(CRequestPasses& request, const std::optional<DrawScores>& scores)
             request.seriesEnded = true;
             return;
         }
-        appendPrediction(makePredictionRecord(request.day, request.draw, selectNumbers(*scores)),
-                         request.requestList);
+        const PredictionRecord record = makePredictionRecord(request.day, request.draw, selectNumbers(*scores));
+        appendPrediction(record, request.requestList);
+        request.upload.Add(record); // from here on a close or a kill loses it no more
     }
     if (const RecordListener listener = recordListener.load())
         listener();
@@ -80,13 +82,10 @@ std::jthread startPassThread(CRequestPasses& request, int started)
     return std::jthread([&request] { runPassOf(request); });
 }
 
-// The five passes side by side for the draw `draw`; returns once every one has ended, with the
-// request's records in the order they were appended. `draws` is not written after start-up.
-std::vector<PredictionRecord> predictNextDraw(std::int32_t day, std::int32_t draw)
+// The five passes side by side; returns once every one has ended, with the request's records
+// in the order they were appended. `draws` is not written after start-up.
+void predictNextDraw(CRequestPasses& request)
 {
-    if (AppState.draws.size() < predictor::drawsPerPass)
-        return {};
-    CRequestPasses request(day, draw);
     {
         std::vector<std::jthread> passes; // joined when this block ends, on every path
         passes.reserve(passesPerRequest);
@@ -103,8 +102,7 @@ std::vector<PredictionRecord> predictNextDraw(std::int32_t day, std::int32_t dra
             runPassOf(request);
     }
     if (request.failure)
-        std::rethrow_exception(request.failure);
-    return std::move(request.requestList);
+        std::rethrow_exception(request.failure); // the records made wait in the outbox
 }
 
 void runRequest()
@@ -118,10 +116,13 @@ void runRequest()
         auto lock = lockPredictionList();
         return AppState.nextDraw;
     }();
-    const std::vector<PredictionRecord> requestList = predictNextDraw(day, draw);
+    if (AppState.draws.size() < predictor::drawsPerPass)
+        return;
+    CRequestPasses request(day, draw);
+    predictNextDraw(request);
     predicting.unlock();
-    if (!requestList.empty())
-        uploadPredictions(requestList, day);
+    if (!request.requestList.empty())
+        request.upload.Send();
 }
 
 } // namespace

@@ -15,7 +15,9 @@
 // appended. With fewer than 37 draws loaded no pass runs: no record, no upload. A pass that
 // gives no scores (the library could not create its network or training set) ends the series:
 // passes that end after it add nothing; the records made before it are still uploaded. An
-// exception in a pass ends the series too and drops the upload. Every pass has ended when it
+// exception in a pass ends the series too and drops the upload (its records wait in the outbox).
+// Each record is in the outbox from the moment its pass ends, so a close or a kill after it loses
+// none; an upload the server does not take leaves them there for a later delivery. Every pass has ended when it
 // returns. Shows nothing and lets no exception out.
 int predictionWorker();
 

@@ -19,30 +19,45 @@ std::int32_t uploadDrawOf(const std::vector<PredictionRecord>& requestList)
 
 } // namespace
 
-std::string predictionUploadBody(const std::vector<PredictionRecord>& requestList, std::int32_t day)
+std::string predictionUploadHead(std::int32_t day, std::int32_t draw)
 {
     // Each buffer holds its longest text: every "%d" of a 32-bit value is at most 11 characters.
     char head[96];
-    std::snprintf(head, sizeof head, "day=%d&uid=%d&draw=%d&exports=", day, uid, uploadDrawOf(requestList));
-    std::string body = head;
+    std::snprintf(head, sizeof head, "day=%d&uid=%d&draw=%d&exports=", day, uid, draw);
+    return head;
+}
+
+std::string predictionUploadEntry(const PredictionRecord& r)
+{
+    char entry[96];
+    const int p = record::predictionFirstRed;
+    std::snprintf(entry, sizeof entry, "%02d,%02d,%02d,%02d,%02d,%02d,%02d|", r[p], r[p + 1], r[p + 2], r[p + 3],
+                  r[p + 4], r[p + 5], r[record::predictionBlue]);
+    return entry;
+}
+
+std::string predictionUploadBody(const std::vector<PredictionRecord>& requestList, std::int32_t day)
+{
+    std::string body = predictionUploadHead(day, uploadDrawOf(requestList));
     body.reserve(body.size() + requestList.size() * 21);
-    for (const PredictionRecord& r : requestList) {
-        char entry[96];
-        const int p = record::predictionFirstRed;
-        std::snprintf(entry, sizeof entry, "%02d,%02d,%02d,%02d,%02d,%02d,%02d|", r[p], r[p + 1], r[p + 2],
-                      r[p + 3], r[p + 4], r[p + 5], r[record::predictionBlue]);
-        body += entry;
-    }
+    for (const PredictionRecord& r : requestList)
+        body += predictionUploadEntry(r);
     return body;
 }
 
-bool postUploadBody(const std::string& body)
+long sendUploadBody(const std::string& body)
 {
     HttpExchange exchange(dataServerBaseUrl() + L"/Post/post_exports2");
     exchange.SetExtraHeaders(L"Content-type: application/x-www-form-urlencoded");
     exchange.SetBody(body.data(), body.size());
-    if (!exchange.Send(L"POST"))
-        return false;
-    const long status = exchange.StatusCode();
+    HttpExchange::TimeLimits limits; // the usual limits of each attempt
+    limits.total = uploadTimeLimitMs;
+    exchange.SetTimeLimits(limits);
+    return exchange.Send(L"POST") ? exchange.StatusCode() : 0;
+}
+
+bool postUploadBody(const std::string& body)
+{
+    const long status = sendUploadBody(body);
     return status >= 200 && status < 300;
 }

@@ -12,6 +12,18 @@
 // one request are for the same draw), `AppState.nextDraw` for an empty list.
 std::string predictionUploadBody(const std::vector<PredictionRecord>& requestList, std::int32_t day);
 
-// POSTs one form body to dataServerBaseUrl + "/Post/post_exports2"; true when the server took it
-// (a 2xx answer). No answer, an error status or a refused connection give false.
+// The two parts of the body: the head "day=%d&uid=%d&draw=%d&exports=" (reads `uid`), and one
+// record's entry "%02d,%02d,%02d,%02d,%02d,%02d,%02d|".
+std::string predictionUploadHead(std::int32_t day, std::int32_t draw);
+std::string predictionUploadEntry(const PredictionRecord& record);
+
+// The most one upload takes, all the HTTP client's attempts together: an upload the server does
+// not answer waits in the outbox after this, not after three full attempts.
+inline constexpr long uploadTimeLimitMs = 30000;
+
+// POSTs one form body to dataServerBaseUrl + "/Post/post_exports2" within uploadTimeLimitMs;
+// the HTTP status of the answer, 0 when none came (no connection, no answer in time).
+long sendUploadBody(const std::string& body);
+
+// The same; true when the server took it (a 2xx answer).
 bool postUploadBody(const std::string& body);

@@ -1,38 +1,82 @@
 #include "server/UploadDelivery.h"
 
-#include "server/PredictionOutbox.h"
 #include "server/PredictionUpload.h"
-
-#include <mutex>
 
 namespace {
 
-std::mutex deliveryMutex;
+UploadFate sendOne(const std::string& body)
+{
+    return uploadFateOf(sendUploadBody(body));
+}
 
 } // namespace
 
-bool uploadPredictions(const std::vector<PredictionRecord>& requestList, std::int32_t day)
+UploadFate uploadFateOf(long status)
 {
-    const std::string body = predictionUploadBody(requestList, day);
-    if (postUploadBody(body)) {
+    if (status >= 200 && status < 300)
+        return UploadFate::taken;
+    if (status >= 400 && status < 500 && status != 429)
+        return UploadFate::refused;
+    return UploadFate::later;
+}
+
+CRequestUpload::CRequestUpload(std::int32_t day, std::int32_t draw) : body(predictionUploadHead(day, draw)) {}
+
+bool CRequestUpload::Add(const PredictionRecord& record)
+{
+    const std::string entry = predictionUploadEntry(record);
+    body += entry;
+    if (!unsaved && file && file->Append(entry, nullptr))
+        return true;
+    return Rewrite();
+}
+
+bool CRequestUpload::Rewrite()
+{
+    // The whole body as a new file; the old one (fewer records) goes once the new one stands.
+    std::optional<COutboxFile> fresh = COutboxFile::Create(body, nullptr);
+    if (!fresh) {
+        unsaved = true;
+        return false;
+    }
+    if (file)
+        file->Remove();
+    file = std::move(fresh);
+    unsaved = false;
+    return true;
+}
+
+bool CRequestUpload::Send()
+{
+    if (body.back() != '|')
+        return false; // no record
+    if (unsaved)
+        Rewrite(); // a last try to keep it whole
+    const UploadFate fate = uploadFateOf(sendUploadBody(body));
+    if (fate == UploadFate::taken) {
+        if (file)
+            file->Remove();
+        file.reset();
         deliverOutbox(); // the server takes uploads again: send what it missed before
         return true;
     }
-    keepInOutbox(body);
+    if (fate == UploadFate::refused && file)
+        file->SetAside();
+    file.reset(); // unlocked: it waits for a later delivery
     return false;
+}
+
+bool uploadPredictions(const std::vector<PredictionRecord>& requestList, std::int32_t day)
+{
+    if (requestList.empty())
+        return postUploadBody(predictionUploadBody(requestList, day));
+    CRequestUpload upload(day, requestList.front()[record::predictionDraw]);
+    for (const PredictionRecord& record : requestList)
+        upload.Add(record);
+    return upload.Send();
 }
 
 int deliverOutbox()
 {
-    std::unique_lock<std::mutex> delivering(deliveryMutex, std::try_to_lock);
-    if (!delivering.owns_lock())
-        return 0;
-    int taken = 0;
-    for (const COutboxUpload& upload : outboxUploads()) {
-        if (!postUploadBody(upload.body))
-            break; // the server is not taking uploads now: keep the rest for later
-        removeFromOutbox(upload);
-        ++taken;
-    }
-    return taken;
+    return deliverOutboxWith(&sendOne);
 }

@@ -2,6 +2,7 @@
 
 #include "core/DrawCalendar.h"
 #include "core/DrawFreshness.h"
+#include "core/IssueNumbers.h"
 
 namespace {
 
@@ -13,9 +14,9 @@ bool isCountedDraw(std::int32_t draw, const CStoredDraw& newest, int window, std
     const std::optional<std::int32_t> counted = drawTime ? issueCountedFrom(dated, *drawTime) : std::nullopt;
     if (!counted)
         return false;
-    if (*counted / 1000 == dated.issue / 1000)
-        return draw > dated.issue && draw <= *counted + window && draw / 1000 == dated.issue / 1000;
-    return draw / 1000 == *counted / 1000 && draw % 1000 >= 1 && draw <= *counted + window;
+    if (issueYear(*counted) == issueYear(dated.issue))
+        return draw > dated.issue && draw <= *counted + window && issueYear(draw) == issueYear(dated.issue);
+    return issueYear(draw) == issueYear(*counted) && issueCount(draw) >= 1 && draw <= *counted + window;
 }
 
 } // namespace
@@ -30,11 +31,11 @@ bool isDrawNearNewest(std::int32_t draw, const std::vector<CStoredDraw>& newest,
         if (newest[i].numbers[record::drawIssue] == draw)
             return true;
     const std::int32_t last = newest[0].numbers[record::drawIssue];
-    if (draw > last && draw <= last + window && draw / 1000 == last / 1000)
+    if (draw > last && draw <= last + window && issueYear(draw) == issueYear(last))
         return true;
     const std::int32_t month = newest[0].winner[record::winnerOpenDay] / 100 % 100;
-    const std::int32_t nextYear = (last / 1000 + 1) % 100;
-    if (month == 12 && draw / 1000 == nextYear && draw % 1000 >= 1 && draw % 1000 <= window)
+    const std::int32_t nextYear = (issueYear(last) + 1) % 100;
+    if (month == 12 && issueYear(draw) == nextYear && issueCount(draw) >= 1 && issueCount(draw) <= window)
         return true;
     return now > 0 && isCountedDraw(draw, newest[0], window, now);
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <condition_variable>
 #include <mutex>
 #include <regex>
@@ -147,8 +148,8 @@ TEST_F(ProgramEndToEnd, UnreachableServerOpensAnEmptyWindowThatClosesCleanly)
     EXPECT_EQ(*code, 0);
 }
 
-// The close button while the five passes train: the program ends at once with exit code 0, no
-// sanitizer report and no upload; the passes' threads go with the process.
+// The close button while the five passes train: the program ends at once with exit code 0 and no
+// sanitizer report; the passes' threads go with the process, the rows made wait in the outbox.
 TEST_F(ProgramEndToEnd, CloseWhileThePassesTrainEndsAtOnce)
 {
     CFeedServer feed;
@@ -159,7 +160,6 @@ TEST_F(ProgramEndToEnd, CloseWhileThePassesTrainEndsAtOnce)
     std::this_thread::sleep_for(1500ms);
     x->Click(window.x + kPredictX, window.y + kPredictY);
     std::this_thread::sleep_for(100ms);
-    const bool stillTraining = feed.UploadCount() == 0;
     const auto closing = std::chrono::steady_clock::now();
     x->Click(window.x + kCloseX, window.y + kCloseY);
     const auto code = program->WaitForExit(30s);
@@ -168,9 +168,15 @@ TEST_F(ProgramEndToEnd, CloseWhileThePassesTrainEndsAtOnce)
     ASSERT_TRUE(code) << "the close button did not end the program";
     EXPECT_EQ(*code, 0) << program->ErrorText();
     EXPECT_EQ(program->ErrorText().find("Sanitizer"), std::string::npos) << program->ErrorText();
-    if (stillTraining) {
-        EXPECT_EQ(feed.UploadCount(), 0u) << "the request ended with the process";
-    }
+    // The passes may have ended before the close came (they take well under a second here): then
+    // the request was uploaded; otherwise the rows made wait in the outbox. Never both.
+    std::size_t waiting = 0;
+    const std::filesystem::path outbox = std::filesystem::path(stateHome.Path()) / "quorvel" / "outbox";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(outbox, error))
+        waiting += entry.path().extension() == ".form";
+    std::printf("closed during the passes: %zu upload(s) sent, %zu waiting\n", feed.UploadCount(), waiting);
+    EXPECT_LE(feed.UploadCount() + waiting, 1u) << "one request, sent or kept, not both";
 }
 
 // The help window is a dialog transient for the main window, so the window manager keeps it above;

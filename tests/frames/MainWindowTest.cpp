@@ -13,13 +13,16 @@
 #include "predict/PredictionRequests.h"
 #include "predict/PredictionWorker.h"
 #include "server/PredictionOutbox.h"
+#include "server/UploadDelivery.h"
 #include "server/ServerAddress.h"
 #include "tests/support/FakeMonotonicClock.h"
 #include "tests/support/PrivateStateHome.h"
 
 #include <atomic>
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <thread>
 
@@ -318,6 +321,42 @@ TEST_F(MainWindow, TheNoticeLineSaysWhenTheFeedFailedAndWhileUploadsWait)
     for (int i = 0; i < 5; ++i)
         Send(WM_TIMER, 2025);
     EXPECT_FALSE(notice->IsVisible());
+}
+
+// The program's own notices for what only this machine knows: a prediction that could not be
+// kept in the outbox (with the reason), and records of the feed left out as not believable.
+TEST_F(MainWindow, NoticesSayWhenAPredictionCannotBeKeptAndWhenFeedRecordsWereLeftOut)
+{
+    auto has = [](const std::wstring& start) {
+        const std::vector<std::wstring> notices = localNotices();
+        return std::any_of(notices.begin(), notices.end(),
+                           [&](const std::wstring& n) { return n.rfind(start, 0) == 0 && n.size() > start.size(); });
+    };
+    const PredictionRecord record{20240710, 24079, 3, 7, 12, 19, 25, 31, 9};
+    const std::filesystem::path blocked = std::filesystem::path(stateHome.Path()) / "quorvel" / "outbox";
+    std::filesystem::create_directories(blocked.parent_path());
+    std::ofstream(blocked) << "a file where the folder belongs";
+    {
+        CRequestUpload upload(20240710, 24079);
+        EXPECT_FALSE(upload.Add(record));
+    }
+    EXPECT_TRUE(has(predictionsUnsavedNotice)) << "with the reason after it";
+    EXPECT_EQ(std::wstring(predictionsUnsavedNotice), L"预测无法保存到本机：");
+    std::filesystem::remove(blocked);
+    {
+        CRequestUpload upload(20240710, 24079);
+        EXPECT_TRUE(upload.Add(record));
+    }
+    EXPECT_FALSE(has(predictionsUnsavedNotice)) << "kept again: the notice goes";
+
+    auto leftOutShown = [] {
+        const std::vector<std::wstring> notices = localNotices();
+        return std::count(notices.begin(), notices.end(), std::wstring(recordsLeftOutNotice));
+    };
+    noteFeedRecordsLeftOut(true);
+    EXPECT_EQ(leftOutShown(), 1);
+    noteFeedRecordsLeftOut(false);
+    EXPECT_EQ(leftOutShown(), 0);
 }
 
 TEST_F(MainWindow, WithoutNoticesTheNoticeButtonStaysHiddenAndUntouched)

@@ -61,15 +61,17 @@ TEST(MakePredictionRecord, DayDrawRedsThenBlue)
               (PredictionRecord{20140223, 14022, 3, 7, 12, 19, 25, 31, 9}));
 }
 
-TEST(PredictionDay, IsTheLocalCalendarDate)
+TEST(PredictionDay, IsTheBeijingDateOnEveryMachine)
 {
+    std::int64_t halfPastMidnight = 0;
     {
-        CLocalTimeZone zone("CST-8");
-        const std::int64_t halfPastMidnight = CLocalTimeZone::At(2014, 2, 23, 0, 30);
-        EXPECT_EQ(predictionDayOf(halfPastMidnight), 20140223);
-        EXPECT_EQ(predictionDayOf(CLocalTimeZone::At(2016, 12, 31, 23, 59, 59)), 20161231);
-        CLocalTimeZone utc("UTC0");
-        EXPECT_EQ(predictionDayOf(halfPastMidnight), 20140222);
+        CLocalTimeZone beijing("CST-8");
+        halfPastMidnight = CLocalTimeZone::At(2014, 2, 23, 0, 30);
+    }
+    for (const char* machine : {"CST-8", "UTC0", "America/Los_Angeles", "Pacific/Kiritimati"}) {
+        CLocalTimeZone zone(machine);
+        EXPECT_EQ(predictionDayOf(halfPastMidnight), 20140223) << machine;
+        EXPECT_EQ(predictionDayOf(halfPastMidnight - 31 * 60), 20140222) << machine;
     }
     const std::int32_t today = predictionDay();
     EXPECT_GE(today, 20240101);

@@ -5,6 +5,7 @@
 #include "UploadServer.h"
 #include "core/AppState.h"
 #include "predict/PredictionRecords.h"
+#include "server/PredictionOutbox.h"
 #include "server/ServerAddress.h"
 #include "tests/support/FreshAppState.h"
 #include "tests/support/PrivateStateHome.h"
@@ -404,6 +405,9 @@ TEST_F(PredictionWorker, AnExceptionInAPassDropsTheUpload)
     EXPECT_TRUE(mutexIsFree());
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(server.Bodies().empty());
+    const std::vector<COutboxUpload> waiting = outboxUploads();
+    ASSERT_EQ(waiting.size(), 1u) << "the row made waits in the outbox";
+    EXPECT_EQ(waiting[0].body, expectedBody(predictionsNow()[0][record::predictionDay], predictionsNow()));
 }
 
 TEST_F(PredictionWorker, EndsAtOnceWhileAnotherRequestPredicts)

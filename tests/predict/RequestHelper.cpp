@@ -1,0 +1,99 @@
+// A program that runs one prediction request and is ended at a chosen point of it, for the
+// outbox tests (the test gives it its own outbox through XDG_STATE_HOME):
+//   quorvel_predict_request_helper <server base URL> <uid> <draw> <point> <end>
+//     point  training    two passes end, the other three train until the end
+//            unanswered  all five end; the upload goes out and waits for its answer
+//            taken       all five end and the upload is answered
+//     end    close       as the main window's close button: the entry point's end
+//            kill        nothing: the test kills it (SIGKILL)
+//   quorvel_predict_request_helper <server base URL> deliver
+//     delivers the outbox once, as a start of the program does, and writes "taken <n>"
+// It writes "made <entry>" (on its standard error) for each record the request made and then "ready", once the point is
+// reached.
+#include "core/AppState.h"
+#include "predict/PredictionRequests.h"
+#include "predict/PredictionWorker.h"
+#include "predict/Predictor.h"
+#include "server/PredictionUpload.h"
+#include "server/ServerAddress.h"
+#include "server/UploadDelivery.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::atomic<int> passesStarted{0};
+bool training = false;
+
+// Pass n scores the reds n+1 .. n+6 and the blue 16-n highest; in the training point the passes
+// from the third on never end.
+std::optional<DrawScores> scriptedPass(const std::vector<DrawRecord>&)
+{
+    const int n = passesStarted.fetch_add(1);
+    if (training && n >= 2)
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::hours(1));
+    DrawScores scores;
+    scores.fill(-0.9f);
+    for (int i = 0; i < 6; ++i)
+        scores[static_cast<std::size_t>(n + i)] = 0.9f;
+    scores[static_cast<std::size_t>(predictor::redCount + (16 - n) - 1)] = 0.5f;
+    return scores;
+}
+
+std::size_t recordCount()
+{
+    std::unique_lock<std::mutex> lock = lockPredictionList();
+    return AppState.predictions.size();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return 2;
+    const std::string url = argv[1];
+    setDataServerBaseUrl(std::wstring(url.begin(), url.end()));
+    if (std::strcmp(argv[2], "deliver") == 0) {
+        std::fprintf(stderr, "taken %d\n", deliverOutbox());
+        return 0;
+    }
+    if (argc != 6)
+        return 2;
+    uid = std::atoi(argv[2]);
+    AppState.nextDraw = std::atoi(argv[3]);
+    const std::string point = argv[4];
+    training = point == "training";
+    // Draws for the passes to train on; the scripted passes do not look at them.
+    AppState.draws.assign(predictor::drawsPerPass, DrawRecord{AppState.nextDraw - 1, 1, 2, 3, 4, 5, 6, 7});
+    setPassScorer(scriptedPass);
+    startPredictionRequest();
+    const std::size_t rows = training ? 2 : 5;
+    while (recordCount() < rows)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (point == "unanswered")
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the upload is out
+    if (point == "taken")
+        while (liveWorkerCount() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    {
+        std::unique_lock<std::mutex> lock = lockPredictionList();
+        for (const PredictionRecord& record : AppState.predictions)
+            std::fprintf(stderr, "made %s\n", predictionUploadEntry(record).c_str());
+    }
+    std::fprintf(stderr, "ready\n");
+    std::fflush(stderr);
+    if (std::strcmp(argv[5], "close") == 0) {
+        endProcessIfWorkersRun(0);
+        return 0;
+    }
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
