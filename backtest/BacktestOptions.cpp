@@ -29,7 +29,7 @@ bool parseIssue(const std::string& text, std::int32_t& issue)
     if (text.size() != 7 || !parseWhole(text, 9999999, value))
         return false;
     const auto number = static_cast<std::int32_t>(value);
-    if (longIssueYear(number) < lottery::firstRealYear || issueCount(number) == 0)
+    if (issueYear(number) < lottery::firstRealYear || issueCount(number) == 0)
         return false;
     issue = number;
     return true;

@@ -43,6 +43,20 @@ std::optional<std::int64_t> parseDigits(std::string_view text, std::int64_t high
     return parseDecimal(text, 0, high, maxDigits);
 }
 
+bool parseTwoDigitFields(std::string_view text, std::string_view separators, std::int32_t* out)
+{
+    const std::size_t count = separators.size() + 1;
+    if (text.size() != count * 3 - 1)
+        return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::optional<std::int64_t> number = parseDigits(text.substr(i * 3, 2), 99, 2);
+        if (!number || (i + 1 < count && text[i * 3 + 2] != separators[i]))
+            return false;
+        out[i] = static_cast<std::int32_t>(*number);
+    }
+    return true;
+}
+
 std::optional<std::int32_t> parseInt32(std::string_view text)
 {
     const std::optional<std::int64_t> value = parseDecimal(text, std::numeric_limits<std::int32_t>::min(),

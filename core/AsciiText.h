@@ -20,6 +20,11 @@ std::optional<std::int64_t> parseDigits(std::string_view text,
                                         std::int64_t high = std::numeric_limits<std::int64_t>::max(),
                                         std::size_t maxDigits = 19);
 
+// Fixed-width two-digit numbers with one given character after each but the last: "01,04#16"
+// with separators ",#" gives 1, 4, 16 in out[0..2]. The whole of `text` must be exactly that
+// (3 * n - 1 characters for n numbers); false otherwise, with `out` partly written.
+bool parseTwoDigitFields(std::string_view text, std::string_view separators, std::int32_t* out);
+
 // A signed 32-bit decimal as "%d" writes it: an optional '-' and 1 to 10 digits in range.
 std::optional<std::int32_t> parseInt32(std::string_view text);
 

@@ -1,17 +1,16 @@
 #include "core/DrawFreshness.h"
 
 #include "core/DrawCalendar.h"
+#include "core/IssueNumbers.h"
 #include "core/LotteryRules.h"
 
 namespace {
 
-// No year has more draw days than this (three a week).
-constexpr int maxDrawDaysPerYear = 3 * 53;
-
 // The n-th draw day (1 = the first) of `year`, or nothing when the year has fewer.
 std::optional<std::int32_t> nthDrawDayOfYear(int year, int n)
 {
-    if (year < lottery::firstRealYear || year > lottery::lastRealYear || n < 1 || n > maxDrawDaysPerYear)
+    if (year < lottery::firstRealYear || year > lottery::lastRealYear || n < 1 ||
+        n > lottery::maxDrawsPerYear)
         return std::nullopt;
     int seen = 0;
     for (std::int64_t index = dayIndex(year * 10000 + 101); dayFromIndex(index) / 10000 == year; ++index)
@@ -50,7 +49,7 @@ std::optional<std::int32_t> issueCountedFrom(const CDatedDraw& newest, std::int6
     const std::int32_t day = beijingDayOf(drawTime);
     const int year = day / 10000;
     if (year != newest.day / 10000)
-        return feedIssue(year, drawDaysOfYearUpTo(day));
+        return shortIssue(year, drawDaysOfYearUpTo(day));
     return newest.issue + drawDaysOfYearUpTo(day) - drawDaysOfYearUpTo(newest.day);
 }
 
@@ -59,9 +58,9 @@ std::optional<std::int32_t> dayOfIssueCountedFrom(const CDatedDraw& newest, std:
     if (!isRealDay(newest.day) || issue <= newest.issue)
         return std::nullopt;
     const int year = newest.day / 10000;
-    if (issue / 1000 == newest.issue / 1000)
+    if (issueYear(issue) == issueYear(newest.issue))
         return nthDrawDayOfYear(year, drawDaysOfYearUpTo(newest.day) + issue - newest.issue);
-    if (issue / 1000 == feedIssue(year + 1, 0) / 1000)
-        return nthDrawDayOfYear(year + 1, issue % 1000);
+    if (issueYear(issue) == issueYear(shortIssue(year + 1, 0)))
+        return nthDrawDayOfYear(year + 1, issueCount(issue));
     return std::nullopt;
 }

@@ -19,7 +19,7 @@ int issueCount(std::int32_t issue)
     return issue % perYear;
 }
 
-int longIssueYear(std::int32_t issue)
+int issueYear(std::int32_t issue)
 {
     return issue / perYear;
 }
@@ -36,5 +36,5 @@ std::int32_t longIssueIn(int year, std::int32_t issue)
 
 std::int32_t shortIssueOf(std::int32_t longIssue)
 {
-    return shortIssue(longIssueYear(longIssue), issueCount(longIssue));
+    return shortIssue(issueYear(longIssue), issueCount(longIssue));
 }

@@ -6,8 +6,10 @@
 #include <cstdint>
 
 namespace lottery {
-inline constexpr int issuesPerYear = 999; // the count n runs from 1 to 999
-}
+inline constexpr int issuesPerYear = 999; // the count n can be written from 1 to 999
+// Three draw days a week: a year has at most 53 of each weekday, so at most 159 draws.
+inline constexpr int maxDrawsPerYear = 3 * 53;
+} // namespace lottery
 
 // The short issue of the n-th draw of `year`: 2024, 78 gives 24078.
 std::int32_t shortIssue(int year, int n);
@@ -18,9 +20,10 @@ std::int32_t longIssue(int year, int n);
 // The count n of an issue of either form: 24078 and 2024078 give 78.
 int issueCount(std::int32_t issue);
 
-// The year of a long issue (2024078 gives 2024), and the two-digit year of a short one (24078
-// gives 24).
-int longIssueYear(std::int32_t issue);
+// The year as an issue writes it: 2024078 gives 2024, 24078 gives 24. Two issues of one form
+// are of the same year when this is the same.
+int issueYear(std::int32_t issue);
+// The two-digit year of an issue of either form: 24078 and 2024078 give 24.
 int shortIssueYear(std::int32_t issue);
 
 // The long issue of a short one (or of any issue whose count is right) in `year`: 24078 in 2024

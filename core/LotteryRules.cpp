@@ -1,7 +1,5 @@
 #include "core/LotteryRules.h"
 
-#include "core/IssueNumbers.h"
-
 #include <algorithm>
 
 namespace {
@@ -72,11 +70,6 @@ bool isDrawWeekday(int weekday)
     return weekday == 0 || weekday == 2 || weekday == 4;
 }
 
-std::int32_t feedIssue(int year, int n)
-{
-    return shortIssue(year, n);
-}
-
 const char* numbersProblem(const RedNumbers& reds, std::int32_t blue)
 {
     static_assert(lottery::redMax == 33 && lottery::blueMax == 16, "the reasons name the ranges");
@@ -90,19 +83,6 @@ const char* numbersProblem(const RedNumbers& reds, std::int32_t blue)
     if (blue < 1 || blue > lottery::blueMax)
         return "blue number outside 1..16";
     return nullptr;
-}
-
-std::int64_t localDrawTime(std::int32_t day)
-{
-    std::tm local{};
-    local.tm_year = day / 10000 - 1900;
-    local.tm_mon = day / 100 % 100 - 1;
-    local.tm_mday = day % 100;
-    local.tm_hour = lottery::drawHour;
-    local.tm_min = lottery::drawMinute;
-    local.tm_isdst = -1;
-    const std::time_t t = std::mktime(&local);
-    return t == static_cast<std::time_t>(-1) ? -1 : static_cast<std::int64_t>(t);
 }
 
 std::int32_t localDayOf(std::int64_t time)

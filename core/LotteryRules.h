@@ -1,6 +1,7 @@
 // The lottery's rules, written once: six distinct reds from 1 to 33, one blue from 1 to 16,
-// draws on Tuesday, Thursday and Sunday at 21:30 Beijing time, issue numbers counting up from
-// yy*1000+1 each year; and calendar days held as yyyymmdd.
+// draws on Tuesday, Thursday and Sunday at 21:30 Beijing time (the calendar is in
+// core/DrawCalendar.h, issue numbers in core/IssueNumbers.h, scores and prizes in
+// core/TicketScore.h and core/PrizeTable.h); and calendar days held as yyyymmdd.
 #pragma once
 
 #include <array>
@@ -13,8 +14,8 @@ inline constexpr int blueMax = 16;    // the blue from 1 to 16
 inline constexpr int redsPerDraw = 6; // six distinct reds and one blue make a ticket
 inline constexpr int drawHour = 21;   // draws at 21:30 Beijing time
 inline constexpr int drawMinute = 30;
-inline constexpr int redGroupSize = 11; // the reds fall in three groups of eleven, the blues in two
-inline constexpr int blueGroupSize = 8;  // of eight (a trend chart's heavier lines)
+inline constexpr int redGroupSize = 11;    // the reds fall in three groups of eleven, the blues in two
+inline constexpr int blueGroupSize = 8;    // of eight (a trend chart's heavier lines)
 inline constexpr int historyWindow = 10;   // the user's newest predictions shown and checked
 inline constexpr int firstRealYear = 1900; // the years a day yyyymmdd may have
 inline constexpr int lastRealYear = 2999;
@@ -38,14 +39,8 @@ int weekdayOfDayIndex(std::int64_t index);
 // Tuesday, Thursday and Sunday.
 bool isDrawWeekday(int weekday);
 
-// The feed's issue number for the n-th draw of a year: 2024, 78 gives 24078.
-std::int32_t feedIssue(int year, int n);
-
 // Null when the numbers make a valid ticket, else a short reason.
 const char* numbersProblem(const RedNumbers& reds, std::int32_t blue);
-
-// 21:30 local time on `day`, in seconds since 1970; -1 when the local time cannot be formed.
-std::int64_t localDrawTime(std::int32_t day);
 
 // The local day yyyymmdd of a time; 0 when it cannot be converted.
 std::int32_t localDayOf(std::int64_t time);

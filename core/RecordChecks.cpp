@@ -18,8 +18,9 @@ RedNumbers redsOf(const Record& record, int firstRed)
 
 bool isPlausibleIssue(std::int32_t issue)
 {
-    const std::int32_t n = issue % 1000;
-    return issue > 0 && issue < 100 * 1000 && n >= 1 && n <= lottery::maxDrawsPerYear;
+    const int n = issueCount(issue);
+    return issue > 0 && issue <= shortIssue(99, lottery::issuesPerYear) && n >= 1 &&
+           n <= lottery::maxDrawsPerYear;
 }
 
 bool isPlausibleDraw(const DrawRecord& draw)

@@ -3,13 +3,12 @@
 // calendar knows, is not shown and not used.
 #pragma once
 
+#include "core/IssueNumbers.h"
 #include "core/Records.h"
 
 #include <cstdint>
 
 namespace lottery {
-// Three draw days a week: a year has at most 53 of each weekday, so at most 159 draws.
-inline constexpr int maxDrawsPerYear = 3 * 53;
 // The first year of this game's draws; no clock or draw before it is real.
 inline constexpr int firstGameYear = 2003;
 } // namespace lottery

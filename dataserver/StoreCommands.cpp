@@ -2,10 +2,10 @@
 
 #include "backtest/ReportJson.h"
 #include "core/AsciiText.h"
+#include "core/Utf8Text.h"
 #include "dataserver/service/SafeText.h"
 #include "dataserver/store/Freshness.h"
 #include "dataserver/store/HistoryImport.h"
-#include "dataserver/store/StoredText.h"
 #include "history/HistoryFiles.h"
 
 #include <ctime>
@@ -51,14 +51,14 @@ int addDraw(CDrawStore& store, const std::vector<std::string>& a, std::ostream& 
         err << "add-draw needs ISSUE DATE R1 R2 R3 R4 R5 R6 BLUE [WINNERS JACKPOT]\n";
         return 2;
     }
-    std::array<std::int32_t, 6> reds{};
+    RedNumbers reds{};
     std::int64_t number = 0;
-    for (std::size_t i = 0; i < 7; ++i) {
+    for (std::size_t i = 0; i <= reds.size(); ++i) { // the reds, then the blue
         if (!parseInteger(a[2 + i], 0, 99, number)) {
             err << "add-draw: " << a[2 + i] << " is not a ball number\n";
             return 2;
         }
-        if (i < 6)
+        if (i < reds.size())
             reds[i] = static_cast<std::int32_t>(number);
     }
     CStoredDraw draw;

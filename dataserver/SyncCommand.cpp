@@ -1,6 +1,8 @@
 #include "dataserver/SyncCommand.h"
 
 #include "core/AsciiText.h"
+#include "core/IssueNumbers.h"
+#include "core/LotteryRules.h"
 #include "dataserver/StoreCommands.h"
 
 #include <ctime>
@@ -46,8 +48,11 @@ bool parseSyncArguments(const std::vector<std::string>& a, CSyncRequest& request
                 problem = "--count needs a number of draws from 1 to 1000";
             request.count = static_cast<int>(count.value_or(0));
         } else if (takeOption(a, i, "--since", value, problem)) {
-            const std::optional<std::int64_t> since = numberIn(value, 1900001, 2999999);
-            if (problem.empty() && (!since || value.size() != 7 || *since % 1000 == 0))
+            const std::optional<std::int64_t> since =
+                numberIn(value, longIssue(lottery::firstRealYear, 1),
+                         longIssue(lottery::lastRealYear, lottery::issuesPerYear));
+            if (problem.empty() &&
+                (!since || value.size() != 7 || issueCount(static_cast<std::int32_t>(*since)) == 0))
                 problem = "--since needs an issue yyyynnn, e.g. 2024001";
             request.since = static_cast<std::int32_t>(since.value_or(0));
         } else

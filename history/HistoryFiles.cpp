@@ -27,7 +27,7 @@ bool parseIssue(std::string_view text, int& year, int& n)
     const std::optional<std::int64_t> issue = text.size() == 7 ? digitsOf(text, 7) : std::nullopt;
     if (!issue)
         return false;
-    year = longIssueYear(static_cast<std::int32_t>(*issue));
+    year = issueYear(static_cast<std::int32_t>(*issue));
     n = issueCount(static_cast<std::int32_t>(*issue));
     return year >= lottery::firstRealYear && n >= 1;
 }
@@ -48,21 +48,13 @@ std::int32_t parseDate(std::string_view text)
 // Two-digit numbers separated by commas: "01,04,16".
 bool parseNumberList(std::string_view text, std::int32_t* out, std::size_t count)
 {
-    if (text.size() != count * 3 - 1)
-        return false;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::optional<std::int64_t> number = digitsOf(text.substr(i * 3, 2), 2);
-        if (!number || (i + 1 < count && text[i * 3 + 2] != ','))
-            return false;
-        out[i] = static_cast<std::int32_t>(*number);
-    }
-    return true;
+    return count > 0 && parseTwoDigitFields(text, std::string(count - 1, ','), out);
 }
 
 } // namespace
 
-const char* readDrawFields(std::string_view issue, std::string_view date, RedNumbers reds,
-                           std::int32_t blue, CStoredDraw& draw, std::vector<std::string>& warnings)
+const char* readDrawFields(std::string_view issue, std::string_view date, RedNumbers reds, std::int32_t blue,
+                           CStoredDraw& draw, std::vector<std::string>& warnings)
 {
     int year = 0, n = 0;
     if (!parseIssue(issue, year, n))
@@ -177,7 +169,8 @@ const char* checkTextRow(const std::vector<std::string_view>& f, CStoredDraw& dr
     const std::optional<std::int64_t> blue = digitsOf(f[8], 2);
     if (!blue)
         return "the blue number is not a number";
-    if (const char* problem = readDrawFields(f[0], f[1], reds, static_cast<std::int32_t>(*blue), draw, warnings))
+    if (const char* problem =
+            readDrawFields(f[0], f[1], reds, static_cast<std::int32_t>(*blue), draw, warnings))
         return problem;
     std::sort(reds.begin(), reds.end());
     std::sort(ordered.begin(), ordered.end());

@@ -1,5 +1,7 @@
 #include "server/TextDecoding.h"
 
+#include "core/Utf8Text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -29,29 +31,6 @@ public:
 private:
     iconv_t cd;
 };
-
-// The bytes a bad UTF-8 sequence at `at` spans: its lead byte and the continuation bytes that
-// were still right for that lead (Unicode's "maximal subpart"), so that a sequence cut short in
-// the middle of the text is one replacement character, as at the end.
-std::size_t badUtf8Length(const unsigned char* at, std::size_t left)
-{
-    const unsigned char lead = at[0];
-    int continuations = 0;
-    unsigned char low = 0x80, high = 0xBF; // the range of the first continuation byte
-    if (lead >= 0xC2 && lead <= 0xDF)
-        continuations = 1;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        continuations = 2, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        continuations = 3, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
-    std::size_t length = 1;
-    for (int i = 0; i < continuations && length < left; ++i, low = 0x80, high = 0xBF) {
-        if (at[length] < low || at[length] > high)
-            break;
-        ++length;
-    }
-    return length;
-}
 
 // Decodes bytes to wide characters, handing them to `sink(characters, count)` piece by piece.
 // A byte that starts no valid sequence becomes one replacement character and decoding goes on
@@ -83,7 +62,7 @@ void decodeWithReplacement(iconv_t cd, const std::string& bytes, bool utf8, Sink
             sink(&replacementCharacter, 1);
             std::size_t skip = inLeft; // EINVAL: cut off at the end
             if (error == EILSEQ)
-                skip = utf8 ? badUtf8Length(reinterpret_cast<const unsigned char*>(in), inLeft) : 1;
+                skip = utf8 ? brokenUtf8Length(std::string_view(in, inLeft)) : 1;
             in += skip;
             inLeft -= skip;
         }

@@ -6,6 +6,7 @@
 // store, without HTTP, on one thread.
 //
 // Run: <build>/bin/quorvel_dataserver_bench [seconds per measurement, default 10]
+#include "core/DrawCalendar.h"
 #include "core/LotteryRules.h"
 #include "dataserver/service/DataService.h"
 #include "dataserver/service/FeedDocument.h"
@@ -40,7 +41,7 @@ constexpr std::int32_t benchUid = 500;
 // 3,500 draws: the sample history back to 2004 is about that many.
 void fill(CSqliteDrawStore& store, std::int64_t now)
 {
-    std::vector<CStoredDraw> draws = sampleDrawsBetween(localDrawTime(20040101), now);
+    std::vector<CStoredDraw> draws = sampleDrawsBetween(beijingDrawTime(20040101), now);
     if (draws.size() > 3500)
         draws.erase(draws.begin(), draws.end() - 3500);
     for (CStoredDraw& draw : draws)

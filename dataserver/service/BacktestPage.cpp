@@ -121,7 +121,7 @@ std::string figureTable(const CBacktestReport& r)
     for (int k = 0; k <= 6; ++k)
         out += "<th>" + std::to_string(k) + "</th>";
     out += "</tr></thead><tbody>\n";
-    const auto hitsRow = [&out](const char* name, const std::array<std::int64_t, 7>& counts) {
+    const auto hitsRow = [&out](const char* name, const RedHitCounts& counts) {
         out += std::string("<tr><td>") + name + "</td>";
         for (std::int64_t count : counts)
             out += "<td>" + std::to_string(count) + "</td>";

@@ -2,6 +2,7 @@
 
 #include "backtest/ReportJson.h"
 #include "core/AsciiText.h"
+#include "core/DrawCalendar.h"
 #include "core/LotteryRules.h"
 #include "dataserver/service/BacktestPage.h"
 #include "dataserver/service/FeedDocument.h"
@@ -164,10 +165,10 @@ void CDataService::ExtendSample()
         nextSampleDue = std::numeric_limits<std::int64_t>::max(); // real results from now on
         return;
     }
-    const std::vector<CStoredDraw> due = sampleDrawsBetween(localDrawTime(status->newestDay), now);
+    const std::vector<CStoredDraw> due = sampleDrawsBetween(beijingDrawTime(status->newestDay), now);
     if (!due.empty() && !store.ExtendSample(due, samplePool(due.back().numbers[0])))
         return; // try again at the next request
-    nextSampleDue = nextDrawTimeAfter(now);
+    nextSampleDue = firstDrawTimeAfter(now);
 }
 
 void CDataService::Feed(const std::string& uidText, CHttpResponse& response)

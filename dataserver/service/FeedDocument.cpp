@@ -1,6 +1,6 @@
 #include "dataserver/service/FeedDocument.h"
 
-#include "dataserver/store/StoredText.h"
+#include "core/MarkupText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,8 +8,6 @@
 #include <limits>
 
 namespace {
-
-constexpr const char* replacement = "\xEF\xBF\xBD";
 
 std::int32_t clamp32(std::int64_t value)
 {
@@ -39,7 +37,7 @@ void textElement(std::string& out, const char* name, std::string_view text)
     out += '<';
     out += name;
     out += '>';
-    out += xmlEscape(text);
+    out += markupEscape(text, MarkupFlavour::feedXml);
     out += "</";
     out += name;
     out += '>';
@@ -98,52 +96,6 @@ void posters(std::string& out, const std::vector<CNotice>& notices)
 }
 
 } // namespace
-
-std::string xmlEscape(std::string_view text)
-{
-    const std::string valid = repairUtf8(text);
-    std::string out;
-    out.reserve(valid.size() + 16);
-    for (std::size_t i = 0; i < valid.size(); ++i) {
-        const char c = valid[i];
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        case '\r':
-            out += "&#13;";
-            break; // a raw one would be folded into the line end
-        case '\t':
-        case '\n':
-            out += c;
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20)
-                out += replacement; // XML 1.0 has no way to carry it
-            else if (c == '\xEF' && valid.compare(i, 3, "\xEF\xBF\xBE") == 0) {
-                out += replacement; // U+FFFE is not an XML character either
-                i += 2;
-            } else if (c == '\xEF' && valid.compare(i, 3, "\xEF\xBF\xBF") == 0) {
-                out += replacement;
-                i += 2;
-            } else
-                out += c;
-        }
-    }
-    return out;
-}
 
 CSharedFeed renderSharedFeed(const CFeedSnapshot& feed, const std::vector<CNotice>& extraNotices)
 {

@@ -27,7 +27,3 @@ struct CSharedFeed {
 CSharedFeed renderSharedFeed(const CFeedSnapshot& feed, const std::vector<CNotice>& extraNotices = {});
 std::string assembleFeed(const CSharedFeed& shared, std::int64_t serverTime,
                          const std::vector<PredictionRecord>& predictions);
-
-// Text content or attribute value, escaped: & < > " ' and a carriage return as a reference.
-std::string xmlEscape(std::string_view text);
-

@@ -1,9 +1,11 @@
 #include "dataserver/service/Pages.h"
 
+#include "core/AsciiText.h"
 #include "core/LotteryRules.h"
 #include "core/MarkupText.h"
 #include "dataserver/store/Freshness.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -64,10 +66,8 @@ bool isPlayCode(std::string_view code)
 {
     if (code.size() != 9 || code[3] != '-' || code[6] != '-')
         return false;
-    for (std::size_t i : {0, 1, 2, 4, 5, 7, 8})
-        if (code[i] < '0' || code[i] > '9')
-            return false;
-    return true;
+    return parseDigits(code.substr(0, 3), 999, 3) && parseDigits(code.substr(4, 2), 99, 2) &&
+           parseDigits(code.substr(7, 2), 99, 2);
 }
 
 std::string playName(std::string_view code)
@@ -94,11 +94,9 @@ std::string ticketRow(std::size_t index, std::string_view code, const CTicket& t
 // "multi" is the number of times each ticket is bought: 1 to 99, else 1.
 int multiple(std::string_view multi)
 {
-    if (multi.empty() || multi.size() > 2 || multi[0] < '1' || multi[0] > '9')
+    if (multi.empty() || multi[0] == '0') // no leading zero
         return 1;
-    if (multi.size() == 2 && (multi[1] < '0' || multi[1] > '9'))
-        return 1;
-    return multi.size() == 1 ? multi[0] - '0' : (multi[0] - '0') * 10 + (multi[1] - '0');
+    return static_cast<int>(parseDigits(multi, 99, 2).value_or(1));
 }
 
 } // namespace
@@ -111,21 +109,12 @@ std::string htmlEscape(std::string_view text)
 std::optional<CTicket> parseTicket(std::string_view entry)
 {
     // RR,RR,RR,RR,RR,RR#BB
-    if (entry.size() != 20)
+    std::array<std::int32_t, lottery::redsPerDraw + 1> numbers{};
+    if (!parseTwoDigitFields(entry, ",,,,,#", numbers.data()))
         return std::nullopt;
     CTicket ticket;
-    for (std::size_t i = 0; i < 7; ++i) {
-        const char hi = entry[i * 3], lo = entry[i * 3 + 1];
-        if (hi < '0' || hi > '9' || lo < '0' || lo > '9')
-            return std::nullopt;
-        if (i < 6 && entry[i * 3 + 2] != (i < 5 ? ',' : '#'))
-            return std::nullopt;
-        const std::int32_t value = (hi - '0') * 10 + (lo - '0');
-        if (i < 6)
-            ticket.reds[i] = value;
-        else
-            ticket.blue = value;
-    }
+    std::copy_n(numbers.begin(), lottery::redsPerDraw, ticket.reds.begin());
+    ticket.blue = numbers[lottery::redsPerDraw];
     if (numbersProblem(ticket.reds, ticket.blue))
         return std::nullopt;
     return ticket;

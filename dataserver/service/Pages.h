@@ -3,6 +3,7 @@
 // page. UTF-8 HTML without scripts; every value from outside is escaped.
 #pragma once
 
+#include "core/LotteryRules.h"
 #include "dataserver/store/DrawStore.h"
 
 #include <array>
@@ -13,7 +14,7 @@
 
 // One ticket of the order page's "datalist": "RR,RR,RR,RR,RR,RR#BB" after URL decoding.
 struct CTicket {
-    std::array<std::int32_t, 6> reds{};
+    RedNumbers reds{};
     std::int32_t blue = 0;
 };
 std::optional<CTicket> parseTicket(std::string_view entry);

@@ -1,37 +1,11 @@
 #include "dataserver/service/SafeText.h"
 
+#include "core/Utf8Text.h"
+
 #include <cstdint>
 #include <cstdio>
 
 namespace {
-
-// The next UTF-8 character at `at`: its code point and length, or length 0 for a byte that does
-// not begin a well-formed character.
-struct CCharacter {
-    std::uint32_t code = 0;
-    std::size_t length = 0;
-};
-
-CCharacter decodeAt(std::string_view text, std::size_t at)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80)
-        return {lead, 1};
-    std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (lead >= 0xF5 || length == 0 || at + length > text.size())
-        return {};
-    std::uint32_t code = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80)
-            return {};
-        code = (code << 6) | (byte(at + i) & 0x3F);
-    }
-    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-    if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return {};
-    return {code, length};
-}
 
 bool isControl(std::uint32_t code)
 {
@@ -55,7 +29,7 @@ template <typename Test>
 bool anyCharacter(std::string_view text, Test test)
 {
     for (std::size_t at = 0; at < text.size();) {
-        const CCharacter c = decodeAt(text, at);
+        const CUtf8Character c = decodeUtf8(text.substr(at));
         if (c.length > 0 && test(c.code))
             return true;
         at += c.length > 0 ? c.length : 1;
@@ -84,7 +58,7 @@ std::string escapeControlCharacters(std::string_view utf8)
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t at = 0; at < utf8.size();) {
-        const CCharacter c = decodeAt(utf8, at);
+        const CUtf8Character c = decodeUtf8(utf8.substr(at));
         if (c.length == 0 || (c.length == 1 && isControl(c.code)))
             appendHex(out, "\\x%02X", static_cast<unsigned char>(utf8[at]));
         else if (isControl(c.code) || isBidiControl(c.code))

@@ -2,8 +2,8 @@
 // counted and take the version row first.
 #include "dataserver/store/PostgresDrawStore.h"
 
+#include "core/Utf8Text.h"
 #include "dataserver/store/PgConnection.h"
-#include "dataserver/store/StoredText.h"
 #include "dataserver/store/internal/PgRows.h"
 
 using namespace pgrows;

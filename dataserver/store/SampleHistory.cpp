@@ -1,6 +1,7 @@
 #include "dataserver/store/SampleHistory.h"
 
 #include "core/DrawCalendar.h"
+#include "core/IssueNumbers.h"
 #include "core/LotteryRules.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ std::uint64_t splitMix(std::uint64_t& state)
 
 CStoredDraw sampleDraw(std::int32_t day)
 {
-    const std::int32_t issue = feedIssue(day / 10000, drawDaysOfYearUpTo(day)); // day is a draw day
+    const std::int32_t issue = shortIssue(day / 10000, drawDaysOfYearUpTo(day)); // day is a draw day
     std::uint64_t state = static_cast<std::uint64_t>(day) * 1000003u;
     std::array<std::int32_t, lottery::redMax> pool{};
     std::iota(pool.begin(), pool.end(), 1);
@@ -46,42 +47,20 @@ CStoredDraw sampleDraw(std::int32_t day)
 std::vector<CStoredDraw> sampleDrawsBetween(std::int64_t after, std::int64_t now)
 {
     std::vector<CStoredDraw> draws;
-    const std::int32_t firstDay = localDayOf(after);
-    const std::int32_t lastDay = localDayOf(now);
-    if (firstDay == 0 || lastDay == 0)
-        return draws;
-    for (std::int64_t d = dayIndex(firstDay); d <= dayIndex(lastDay); ++d) {
-        const std::int32_t day = dayFromIndex(d);
-        if (!isDrawWeekday(weekdayOfDay(day)))
-            continue;
-        const std::int64_t time = localDrawTime(day);
-        if (time > after && time <= now)
-            draws.push_back(sampleDraw(day));
-    }
+    if (!isRealDay(beijingDayOf(after)) || !isRealDay(beijingDayOf(now)))
+        return draws; // the calendar holds real days only
+    for (std::int64_t time = firstDrawTimeAfter(after); time <= now; time = firstDrawTimeAfter(time))
+        draws.push_back(sampleDraw(beijingDayOf(time)));
     return draws;
 }
 
 std::vector<CStoredDraw> sampleHistory(std::int64_t now)
 {
-    const std::int32_t today = localDayOf(now);
-    if (today == 0)
-        return {};
+    const std::int32_t today = beijingDayOf(now);
     const std::int32_t start = (today / 10000 - 2) * 10000 + 101;
-    return sampleDrawsBetween(localDrawTime(start) - 1, now);
-}
-
-std::int64_t nextDrawTimeAfter(std::int64_t time)
-{
-    const std::int32_t today = localDayOf(time);
-    if (today == 0)
-        return time + 86400;
-    for (std::int64_t d = dayIndex(today); d <= dayIndex(today) + 8; ++d) {
-        const std::int32_t day = dayFromIndex(d);
-        const std::int64_t drawTime = localDrawTime(day);
-        if (isDrawWeekday(weekdayOfDay(day)) && drawTime > time)
-            return drawTime;
-    }
-    return time + 86400; // local times that cannot be formed: look again tomorrow
+    if (!isRealDay(today) || !isRealDay(start))
+        return {};
+    return sampleDrawsBetween(beijingDrawTime(start) - 1, now);
 }
 
 std::int64_t samplePool(std::int32_t issue)

@@ -8,11 +8,6 @@
 
 namespace {
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 std::optional<std::int32_t> parseDay(std::string_view text)
 {
     if (text.size() != 8)
@@ -24,22 +19,13 @@ std::optional<std::int32_t> parseDay(std::string_view text)
 }
 
 // "NN,NN,NN,NN,NN,NN,NN": exactly 20 characters.
-bool parseEntry(std::string_view text, std::array<std::int32_t, 7>& entry, std::string& problem)
+bool parseEntry(std::string_view text, UploadEntry& entry, std::string& problem)
 {
-    if (text.size() != 20) {
+    if (!parseTwoDigitFields(text, ",,,,,,", entry.data())) {
         problem = "an entry is not seven two-digit numbers";
         return false;
     }
-    for (std::size_t i = 0; i < 7; ++i) {
-        const char hi = text[i * 3];
-        const char lo = text[i * 3 + 1];
-        if (!isDigit(hi) || !isDigit(lo) || (i < 6 && text[i * 3 + 2] != ',')) {
-            problem = "an entry is not seven two-digit numbers";
-            return false;
-        }
-        entry[i] = (hi - '0') * 10 + (lo - '0');
-    }
-    const std::array<std::int32_t, 6> reds{entry[0], entry[1], entry[2], entry[3], entry[4], entry[5]};
+    const RedNumbers reds{entry[0], entry[1], entry[2], entry[3], entry[4], entry[5]};
     if (const char* reason = numbersProblem(reds, entry[6])) {
         problem = reason;
         return false;
@@ -59,7 +45,7 @@ bool parseExports(std::string_view text, CUploadForm& form, std::string& problem
             problem = "more than 25 entries";
             return false;
         }
-        std::array<std::int32_t, 7> entry{};
+        UploadEntry entry{};
         if (!parseEntry(text.substr(0, bar), entry, problem))
             return false;
         form.entries.push_back(entry);

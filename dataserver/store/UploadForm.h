@@ -2,6 +2,8 @@
 // "NN,NN,NN,NN,NN,NN,NN|" entry (six reds, then the blue) per prediction.
 #pragma once
 
+#include "core/LotteryRules.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,11 +12,14 @@
 #include <string_view>
 #include <vector>
 
+// Six reds in the order sent, then the blue.
+using UploadEntry = std::array<std::int32_t, lottery::redsPerDraw + 1>;
+
 struct CUploadForm {
     std::int32_t day = 0; // yyyymmdd on which the predictions were made
     std::int32_t uid = 0;
-    std::int32_t draw = 0;                            // issue number predicted
-    std::vector<std::array<std::int32_t, 7>> entries; // six reds in the order sent, then the blue
+    std::int32_t draw = 0;            // issue number predicted
+    std::vector<UploadEntry> entries; // six reds in the order sent, then the blue
 };
 
 // A request carries at most this many predictions; a body longer than this is refused unread.

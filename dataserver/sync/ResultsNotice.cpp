@@ -2,6 +2,7 @@
 
 #include "core/AsciiText.h"
 #include "core/DrawCalendar.h"
+#include "core/IssueNumbers.h"
 #include "core/LotteryRules.h"
 
 #include <nlohmann/json.hpp>
@@ -84,7 +85,7 @@ const char* checkCalendar(const CStoredDraw& draw, int namedWeekday, std::int64_
         return "the weekday given with the date is not the date's";
     if (beijingDrawTime(day) > now)
         return "date lies in the future";
-    if (draw.numbers[record::drawIssue] % 1000 > drawDaysOfYearUpTo(day))
+    if (issueCount(draw.numbers[record::drawIssue]) > drawDaysOfYearUpTo(day))
         return "code contradicts the date: its year has fewer draw days up to that date";
     return nullptr;
 }

@@ -1,5 +1,6 @@
 #include "dataserver/sync/ResultsSync.h"
 
+#include "core/IssueNumbers.h"
 #include "dataserver/store/Freshness.h"
 #include "dataserver/store/HistoryImport.h"
 #include "dataserver/sync/ResultsNotice.h"
@@ -23,7 +24,7 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
 // yyyynnn of a stored draw: the year of its date (the readers check it is the code's).
 std::int32_t codeOf(std::int32_t issue, std::int32_t day)
 {
-    return day / 10000 * 1000 + issue % 1000;
+    return longIssueIn(day / 10000, issue);
 }
 
 bool cancelled(const CSyncOptions& options)

@@ -22,7 +22,8 @@ TEST(IssueNumbers, ShortAndLongFormsOfOneDraw)
         EXPECT_EQ(longIssue(c.year, c.n), c.longForm);
         EXPECT_EQ(issueCount(c.shortForm), c.n);
         EXPECT_EQ(issueCount(c.longForm), c.n);
-        EXPECT_EQ(longIssueYear(c.longForm), c.year);
+        EXPECT_EQ(issueYear(c.longForm), c.year);
+        EXPECT_EQ(issueYear(c.shortForm), c.year % 100);
         EXPECT_EQ(shortIssueYear(c.shortForm), c.year % 100);
         EXPECT_EQ(shortIssueYear(c.longForm), c.year % 100);
         EXPECT_EQ(longIssueIn(c.year, c.shortForm), c.longForm);

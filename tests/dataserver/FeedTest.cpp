@@ -2,6 +2,7 @@
 #include "TestDataServer.h"
 
 #include "core/AppState.h"
+#include "core/IssueNumbers.h"
 #include "core/LotteryRules.h"
 #include "server/FeedReader.h"
 #include "server/ServerAddress.h"
@@ -35,7 +36,7 @@ std::vector<CStoredDraw> draws2024()
         const std::int32_t day = dayFromIndex(d);
         if (isDrawWeekday(weekdayOfDay(day))) {
             ++n;
-            draws.push_back(drawOn(day, feedIssue(2024, n), n % 4, n % 4 ? 5000000 + n : 0));
+            draws.push_back(drawOn(day, shortIssue(2024, n), n % 4, n % 4 ? 5000000 + n : 0));
         }
     }
     std::reverse(draws.begin() + 40, draws.end());
@@ -90,7 +91,7 @@ TEST_P(DataServerFeed, ProgramReadsDrawsJackpotsPoolAndClock)
     for (std::size_t i = 0; i < 100; ++i) {
         const std::int32_t n = 120 - static_cast<std::int32_t>(i);
         const CStoredDraw expected =
-            drawOn(AppState.winnerRecords[i][3], feedIssue(2024, n), n % 4, n % 4 ? 5000000 + n : 0);
+            drawOn(AppState.winnerRecords[i][3], shortIssue(2024, n), n % 4, n % 4 ? 5000000 + n : 0);
         ASSERT_EQ(AppState.draws[i], expected.numbers) << "position " << i;
         ASSERT_EQ(AppState.winnerRecords[i], expected.winner) << "position " << i;
     }

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/RequestGate.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -42,7 +42,7 @@ public:
     }
     ~CResultsSource()
     {
-        Release();
+        gate.Release();
         http.Stop();
     }
 
@@ -62,19 +62,8 @@ public:
         answerFixed = true;
     }
     // Requests wait until Release.
-    void Hold()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        holding = true;
-    }
-    void Release()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            holding = false;
-        }
-        released.notify_all();
-    }
+    void Hold() { gate.Hold(); }
+    void Release() { gate.Release(); }
     int Requests() const { return requests; }
     std::vector<std::string> Queries()
     {
@@ -85,10 +74,13 @@ public:
 private:
     void Answer(const httplib::Request& request, httplib::Response& response)
     {
-        std::unique_lock<std::mutex> lock(mutex);
-        ++requests;
-        queries.push_back(request.target.substr(request.target.find('?') + 1));
-        released.wait(lock, [this] { return !holding; });
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++requests;
+            queries.push_back(request.target.substr(request.target.find('?') + 1));
+        }
+        gate.Pass();
+        std::lock_guard<std::mutex> lock(mutex);
         if (answerFixed) {
             response.status = fixedStatus;
             response.set_content(fixed, "application/json;charset=UTF-8");
@@ -103,13 +95,12 @@ private:
     }
 
     CLocalHttpServer http;
+    CRequestGate gate;
     std::mutex mutex;
-    std::condition_variable released;
     std::vector<std::string> draws;
     std::string fixed;
     int fixedStatus = 200;
     bool answerFixed = false;
-    bool holding = false;
     std::atomic<int> requests{0};
     std::vector<std::string> queries;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/RequestGate.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -16,11 +17,13 @@ public:
     {
         http.server.Post("/Post/post_exports2",
                          [this](const httplib::Request& request, httplib::Response& response) {
-                             std::unique_lock<std::mutex> lock(mutex);
-                             bodies.push_back(request.body);
-                             contentTypes.push_back(request.get_header_value("Content-Type"));
+                             {
+                                 std::lock_guard<std::mutex> lock(mutex);
+                                 bodies.push_back(request.body);
+                                 contentTypes.push_back(request.get_header_value("Content-Type"));
+                             }
                              changed.notify_all();
-                             changed.wait(lock, [this] { return !holding; });
+                             gate.Pass();
                              response.set_content("ok", "text/plain");
                          });
     }
@@ -39,17 +42,8 @@ public:
     std::wstring BaseUrl() const { return http.WideUrl(); }
 
     // Uploads arriving from now on wait until Release().
-    void Hold()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        holding = true;
-    }
-    void Release()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        holding = false;
-        changed.notify_all();
-    }
+    void Hold() { gate.Hold(); }
+    void Release() { gate.Release(); }
 
     // Waits up to `limit` for `count` uploads to have arrived.
     bool WaitForUploads(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20))
@@ -79,9 +73,9 @@ public:
 
 private:
     CLocalHttpServer http;
+    CRequestGate gate;
     std::mutex mutex;
     std::condition_variable changed;
-    bool holding = false;
     std::vector<std::string> bodies;
     std::vector<std::string> contentTypes;
 };

@@ -5,12 +5,11 @@
 // password; TCP ones need the superuser's password, Password().
 #pragma once
 
+#include "tests/support/FreePort.h"
 #include "tests/support/TempFolder.h"
 
 #include <libpq-fe.h>
-#include <netinet/in.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -100,7 +99,7 @@ private:
                 "--auth-local=trust --auth-host=scram-sha-256 --pwfile=" + folder.File("password")) != 0)
             throw std::runtime_error("initdb failed");
         for (int attempt = 0; attempt < 5; ++attempt) {
-            port = FreePort();
+            port = freeClosedPort();
             if (Run("pg_ctl -D " + folder.File("data") + " -w -t 120 -l " + folder.File("log") +
                     " -o '-c listen_addresses=127.0.0.1 -p " + std::to_string(port) + " -k " + Dir() +
                     " -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300' "
@@ -129,21 +128,6 @@ private:
                                     folder.File("data") + " -m immediate -w stop; rm -rf " + Dir() +
                                     ") </dev/null >/dev/null 2>&1 &";
         std::system(command.c_str());
-    }
-
-    static int FreePort()
-    {
-        const int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        int found = 0;
-        if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            found = ntohs(address.sin_port);
-        close(s);
-        return found;
     }
 
     std::string Dir() const
