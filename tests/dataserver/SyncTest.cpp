@@ -6,6 +6,7 @@
 #include "core/LotteryRules.h"
 #include "dataserver/SyncCommand.h"
 #include "dataserver/sync/ResultsNotice.h"
+#include "tests/support/RefusingPort.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -311,11 +312,9 @@ TEST(ResultsSync, TheTransportsFailuresStoreNothing)
 // address never replaces one that works (which serve --sync and status go on using).
 TEST(ResultsSync, ANewSourceIsKeptOnlyAfterASyncThroughItSucceeded)
 {
-    std::string refusedUrl;
-    {
-        const CResultsSource gone; // its port refuses connections once it is closed
-        refusedUrl = gone.Url();
-    }
+    const CRefusingPort refusing;
+    const std::wstring wide = refusing.Url(L"/notice?name=ssq");
+    const std::string refusedUrl(wide.begin(), wide.end()); // an ASCII address
     enum class Answer { refused, http503, webPage, notice, partlyRefused };
     struct Case {
         const char* name;
