@@ -3,12 +3,14 @@
 #include "core/CommandArguments.h"
 #include "dataserver/BacktestRefresh.h"
 #include "dataserver/CommandLine.h"
+#include "dataserver/PublishedHistory.h"
 #include "dataserver/StoreCommands.h"
 #include "dataserver/StoreOpening.h"
 #include "dataserver/SyncCommand.h"
 #include "dataserver/service/DataService.h"
 #include "dataserver/service/SocketActivation.h"
 #include "dataserver/store/DatabaseAddress.h"
+#include "dataserver/store/Freshness.h"
 #include "dataserver/store/Migration.h"
 #include "dataserver/store/SqliteDrawStore.h"
 #include "dataserver/sync/SyncScheduler.h"
@@ -67,14 +69,10 @@ std::int64_t wallClock()
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 
+// Beijing time with its zone, as the request log and status write times.
 void logLine(const std::string& text)
 {
-    const std::time_t wall = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&wall, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    std::fprintf(stderr, "%s %s\n", stamp, text.c_str());
+    std::fprintf(stderr, "%s %s\n", beijingTimeText(std::time(nullptr)).c_str(), text.c_str());
 }
 
 // The socket systemd handed over when it started the server on demand, else one of its own
@@ -96,12 +94,13 @@ int openSocket(CDataService& service, const CCommandLine& line, const CActivated
 
 int serve(CDrawStore& store, const CCommandLine& line)
 {
-    bool sync = false;
+    CServeArguments arguments;
     std::string problem;
-    if (!parseServeArguments(line.arguments, sync, problem)) {
+    if (!parseServeArguments(line.arguments, arguments, problem)) {
         std::fprintf(stderr, "quorvel-dataserver: %s\n", problem.c_str());
         return 2;
     }
+    const bool sync = arguments.sync;
     const std::optional<std::string> source = sync ? store.SourceUrl() : std::optional<std::string>("");
     if (sync && (!source || source->empty())) {
         std::fprintf(stderr, "quorvel-dataserver: no results source stored; run quorvel-dataserver sync "
@@ -120,8 +119,8 @@ int serve(CDrawStore& store, const CCommandLine& line)
     const int port = openSocket(service, line, activated);
     if (port < 0)
         return 1;
-    if (!service.PrepareStore()) {
-        std::fprintf(stderr, "quorvel-dataserver: the database cannot be read\n");
+    if (!service.PrepareStore({arguments.sample, publishedHistoryFiles()}, &problem)) {
+        std::fprintf(stderr, "quorvel-dataserver: %s\n", problem.c_str());
         return 1;
     }
     if (activated.fd >= 0)
@@ -174,12 +173,20 @@ int main(int argc, char** argv)
         std::cout << usageText();
         return 0;
     }
+    if (line.version) {
+        std::cout << versionLine("quorvel-dataserver") << '\n';
+        return 0;
+    }
     if (!line.error.empty())
         return refuseCommandLine("quorvel-dataserver", line.error, std::cerr);
     if (line.command != "serve" && line.command != "sync" && line.command != "migrate" &&
         !isStoreCommand(line.command))
         return refuseCommandLine("quorvel-dataserver", "unknown command " + line.command, std::cerr);
-    std::string problem;
+    std::string problem = databaseFolderProblem(line);
+    if (!problem.empty()) {
+        std::cerr << "quorvel-dataserver: " << problem << '\n';
+        return 2;
+    }
     const std::unique_ptr<CDrawStore> store = openDrawStore(line, &problem);
     if (!store) {
         std::cerr << "quorvel-dataserver: " << problem << '\n';

@@ -181,10 +181,32 @@ TEST_F(ProgramEndToEnd, CloseWhileThePassesTrainEndsAtOnce)
     EXPECT_LE(feed.UploadCount() + waiting, 1u) << "one request, sent or kept, not both";
 }
 
-// The help window is a dialog transient for the main window, so the window manager keeps it above;
-// and when the main window comes up over it anyway, a click on the disabled main window brings it back.
-TEST_F(ProgramEndToEnd, HelpWindowStaysWithItsOwnerAndAClickOnTheOwnerRaisesIt)
+// The modal windows, each opened by its button: a dialog transient for the main window. The help
+// window: the window manager keeps it above, and when the main window comes up over it anyway, a
+// click on the disabled main window brings it back; its close button closes it. The statistics
+// window ("统计"): Esc pressed on it closes it. The main window closes cleanly afterwards.
+namespace {
+
+struct CModalCase {
+    const char* name;
+    const char* title; // the task-list name
+    int buttonX, buttonY;
+    bool raisedByAClickOnTheOwner;
+    bool closedByEsc; // else by its close button
+};
+
+const CModalCase modalCases[] = {
+    {"help", "常见问答", kHelpX, kHelpY, true, false},
+    {"statistics", "号码统计", kStatsX, kStatsY, false, true},
+};
+
+class ProgramModalWindow : public ProgramEndToEnd, public ::testing::WithParamInterface<CModalCase> {};
+
+} // namespace
+
+TEST_P(ProgramModalWindow, IsTransientForTheMainWindowAndCloses)
 {
+    const CModalCase& c = GetParam();
     CFeedServer feed;
     feed.Release();
     auto program = StartProgram(feed.BaseUrl());
@@ -192,63 +214,47 @@ TEST_F(ProgramEndToEnd, HelpWindowStaysWithItsOwnerAndAClickOnTheOwnerRaisesIt)
     ASSERT_GT(window.width, 0) << program->ErrorText();
     const std::string mainId = x->FindWindow("Quorvel 14").value_or("");
     std::this_thread::sleep_for(500ms);
-    x->Click(window.x + kHelpX, window.y + kHelpY);
-    const auto help = waitFor([this] { return x->FindWindow("常见问答"); }, 20s);
-    ASSERT_TRUE(help) << "no help window with its task-list name";
+    x->Click(window.x + c.buttonX, window.y + c.buttonY);
+    const auto modal = waitFor([&] { return x->FindWindow(c.title); }, 20s);
+    ASSERT_TRUE(modal) << "no " << c.name << " window with its task-list name";
 
     char expected[64];
     std::snprintf(expected, sizeof expected, "window id # 0x%lx", std::stoul(mainId));
-    EXPECT_EQ(x->Property(*help, "WM_TRANSIENT_FOR"), expected);
+    EXPECT_EQ(x->Property(*modal, "WM_TRANSIENT_FOR"), expected);
 
-    auto helpOnTop = [&] {
-        const std::vector<std::string> order = x->StackingOrder();
-        const auto h = std::find(order.begin(), order.end(), *help);
-        const auto m = std::find(order.begin(), order.end(), mainId);
-        return h != order.end() && m != order.end() && h > m;
-    };
-    ASSERT_TRUE(waitFor(helpOnTop, 10s)) << "the help window opens above the main window";
-    x->Raise(mainId);
-    ASSERT_TRUE(waitFor([&] { return !helpOnTop(); }, 10s)) << "the main window was not raised";
-    x->Click(window.x + 20, window.y + 20); // outside the help window
-    EXPECT_TRUE(waitFor(helpOnTop, 10s))
-        << "the click on the disabled main window did not raise the help window";
+    if (c.raisedByAClickOnTheOwner) {
+        auto modalOnTop = [&] {
+            const std::vector<std::string> order = x->StackingOrder();
+            const auto h = std::find(order.begin(), order.end(), *modal);
+            const auto m = std::find(order.begin(), order.end(), mainId);
+            return h != order.end() && m != order.end() && h > m;
+        };
+        ASSERT_TRUE(waitFor(modalOnTop, 10s)) << "the " << c.name << " window opens above the main window";
+        x->Raise(mainId);
+        ASSERT_TRUE(waitFor([&] { return !modalOnTop(); }, 10s)) << "the main window was not raised";
+        x->Click(window.x + 20, window.y + 20); // outside the modal window
+        EXPECT_TRUE(waitFor(modalOnTop, 10s))
+            << "the click on the disabled main window did not raise the " << c.name << " window";
+    }
 
-    const auto g = x->Geometry(*help);
-    ASSERT_TRUE(g);
-    x->Click(g->x + kHelpCloseX, g->y + kHelpCloseY);
-    EXPECT_TRUE(waitFor([this] { return !x->FindWindow("常见问答"); }, 10s))
-        << "the help window did not close";
+    if (c.closedByEsc) {
+        x->PressKey(*modal, "Escape");
+        EXPECT_TRUE(waitFor([&] { return !x->FindWindow(c.title); }, 10s)) << "Esc did not close it";
+    } else {
+        const auto g = x->Geometry(*modal);
+        ASSERT_TRUE(g);
+        x->Click(g->x + kHelpCloseX, g->y + kHelpCloseY);
+        EXPECT_TRUE(waitFor([&] { return !x->FindWindow(c.title); }, 10s))
+            << "the " << c.name << " window did not close";
+    }
     std::this_thread::sleep_for(300ms);
     x->Click(window.x + kCloseX, window.y + kCloseY);
     const auto code = program->WaitForExit(30s);
-    ASSERT_TRUE(code) << "the main window did not close after the help window";
+    ASSERT_TRUE(code) << "the main window did not close after the " << c.name << " window";
     EXPECT_EQ(*code, 0) << program->ErrorText();
 }
 
-// The statistics window, opened by "统计", is transient for the main window like every modal
-// window, and Esc pressed on it closes it.
-TEST_F(ProgramEndToEnd, StatisticsWindowIsTransientForTheMainWindowAndEscClosesIt)
-{
-    CFeedServer feed;
-    feed.Release();
-    auto program = StartProgram(feed.BaseUrl());
-    const e2e::CGeometry window = MainWindow();
-    ASSERT_GT(window.width, 0) << program->ErrorText();
-    const std::string mainId = x->FindWindow("Quorvel 14").value_or("");
-    std::this_thread::sleep_for(500ms);
-    x->Click(window.x + kStatsX, window.y + kStatsY);
-    const auto stats = waitFor([this] { return x->FindWindow("号码统计"); }, 20s);
-    ASSERT_TRUE(stats) << "no statistics window with its task-list name";
-
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "window id # 0x%lx", std::stoul(mainId));
-    EXPECT_EQ(x->Property(*stats, "WM_TRANSIENT_FOR"), expected);
-
-    x->PressKey(*stats, "Escape");
-    EXPECT_TRUE(waitFor([this] { return !x->FindWindow("号码统计"); }, 10s)) << "Esc did not close it";
-    std::this_thread::sleep_for(300ms);
-    x->Click(window.x + kCloseX, window.y + kCloseY);
-    const auto code = program->WaitForExit(30s);
-    ASSERT_TRUE(code) << "the main window did not close after the statistics window";
-    EXPECT_EQ(*code, 0) << program->ErrorText();
-}
+INSTANTIATE_TEST_SUITE_P(Modal, ProgramModalWindow, ::testing::ValuesIn(modalCases),
+                         [](const ::testing::TestParamInfo<CModalCase>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -110,6 +110,24 @@ WPARAM wheel(int distance)
     return MAKEWPARAM(0, distance);
 }
 
+// The texts and owners of the message windows a test has seen.
+using ShownMessages = std::vector<std::pair<std::wstring, HWND>>;
+
+// A modal-window watcher's answer to a message window (the one with an OK button): its text and
+// owner are kept, then OK is pressed. False for any other window, which the caller answers.
+bool answerMessage(CWindowWnd& window, CPaintManagerUI& manager, ShownMessages& messages)
+{
+    if (!manager.FindControl(L"okbtn"))
+        return false;
+    CControlUI* text = manager.FindControl(L"messagelbl");
+    EXPECT_NE(text, nullptr);
+    if (text) {
+        messages.emplace_back(text->GetText().Str(), GetParent(window.GetHWND()));
+        EXPECT_TRUE(notifyFrom(static_cast<CMessageFrameWnd&>(window), manager, L"okbtn"));
+    }
+    return true;
+}
+
 } // namespace
 
 TEST_F(MainWindow, TakesTheLayoutsSizeAndDropsTheSystemCaption)
@@ -508,15 +526,10 @@ TEST_F(MainWindow, ABrowserThatCannotBeStartedIsReportedInAMessageWindow)
     Open();
     CSeams seams;
     seams.browserStarts = false;
-    std::vector<std::pair<std::wstring, HWND>> messages; // text and owner
+    ShownMessages messages;
     setModalWindowWatcher([&](CWindowWnd& window, CPaintManagerUI& manager) {
-        if (manager.FindControl(L"okbtn")) {
-            CControlUI* text = manager.FindControl(L"messagelbl");
-            ASSERT_NE(text, nullptr);
-            messages.emplace_back(text->GetText().Str(), GetParent(window.GetHWND()));
-            ASSERT_TRUE(notifyFrom(static_cast<CMessageFrameWnd&>(window), manager, L"okbtn"));
+        if (answerMessage(window, manager, messages))
             return;
-        }
         // The help window: its donation button, then its close button.
         auto& help = static_cast<CHelpFrameWnd&>(window);
         ASSERT_TRUE(notifyFrom(help, manager, L"buybtn"));
@@ -633,17 +646,17 @@ TEST_F(MainWindow, PredictWithTooFewDrawsSaysWhy)
         AppState.draws.push_back({14100 - i, 1, 2, 3, 4, 5, 6, 7});
     }
     Open();
-    std::vector<std::wstring> shown;
+    ShownMessages messages;
     setModalWindowWatcher([&](CWindowWnd& window, CPaintManagerUI& manager) {
-        CControlUI* text = manager.FindControl(L"messagelbl");
-        ASSERT_NE(text, nullptr);
-        shown.push_back(text->GetText().Str());
-        ASSERT_TRUE(notifyFrom(static_cast<CMessageFrameWnd&>(window), manager, L"okbtn"));
+        EXPECT_TRUE(answerMessage(window, manager, messages)) << "only the message window opens";
     });
     ASSERT_TRUE(Click(L"preditbtn"));
     AppState.draws.clear();
     ASSERT_TRUE(Click(L"preditbtn"));
     setModalWindowWatcher({});
+    std::vector<std::wstring> shown;
+    for (const auto& message : messages)
+        shown.push_back(message.first);
     EXPECT_EQ(shown, (std::vector<std::wstring>(2, L"开奖数据不足，无法预测")));
     EXPECT_EQ(liveWorkerCount(), 0);
     auto lock = lockPredictionList();
