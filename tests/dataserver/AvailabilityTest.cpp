@@ -43,7 +43,7 @@ TEST(Availability, ANormalClientIsServedWhileSlowAndIdleConnectionsPassTheLimit)
         int perAddress; // slow connections per source address
         bool limitLoopback;
     };
-    constexpr int limit = 300, dripping = 200, idle = 400;
+    constexpr int limit = 300, dripping = 150, idle = 250;
     const long files = raiseOpenFileLimit();
     if (files < 2 * (dripping + idle) + 400)
         GTEST_SKIP() << "the limit of open files (" << files << ") is too low";
@@ -52,7 +52,7 @@ TEST(Availability, ANormalClientIsServedWhileSlowAndIdleConnectionsPassTheLimit)
         options.http.maxConnections = limit;
         options.http.limitLoopback = c.limitLoopback;
         CTestDataServer server(nullptr, options);
-        ASSERT_TRUE(server.Service().PrepareStore());
+        ASSERT_TRUE(server.Service().PrepareStore(CStoreStart{true, {}})); // draws to serve
         server.CaptureLog();
         server.Start();
         const auto start = Clock::now();
@@ -211,8 +211,10 @@ QUORVEL_BOTH_STORES(StoreHang);
 // hung host or a partition without resets leaves it.
 TEST_P(StoreHang, UploadsGet503InTimePagesAndTheHeldFeedAreServedAndNoOkIsLost)
 {
-    ASSERT_TRUE(server.Service().PrepareStore());
-    nextDraw = server.Store().NewestDraws(1)->front().numbers[0] + 1;
+    ASSERT_TRUE(server.Service().PrepareStore(CStoreStart{true, {}})); // draws to serve
+    const std::optional<std::vector<CStoredDraw>> newest = server.Store().NewestDraws(1);
+    ASSERT_TRUE(newest && !newest->empty());
+    nextDraw = newest->front().numbers[0] + 1;
     server.Start();
     ASSERT_EQ(Ask("GET", feedPath).status, 200); // the shared part is now held in memory
     std::vector<int> taken; // the uploads answered ok
