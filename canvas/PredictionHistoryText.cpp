@@ -76,3 +76,9 @@ std::array<std::wstring, 6> predictionLineTexts(const CHistoryLine& line, std::i
         cells[5] = decimal(ones);
     return cells;
 }
+
+bool isUnsent(const PredictionRecord& prediction)
+{
+    const std::vector<PredictionRecord>& unsent = AppState.unsentPredictions;
+    return std::find(unsent.begin(), unsent.end(), prediction) != unsent.end();
+}
