@@ -17,6 +17,10 @@ std::wstring browserFailureText(const std::wstring& address)
 
 bool openInBrowser(HWND owner, const std::wstring& address)
 {
+    // An opener that starts but then finds no browser says so only once it has ended.
+    setOpenFailureListener([owner](const std::wstring& url) {
+        showMessage(IsWindow(owner) ? owner : nullptr, browserFailureTitle, browserFailureText(url));
+    });
     const auto result = reinterpret_cast<std::intptr_t>(
         ShellExecute(owner, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (result > 32)

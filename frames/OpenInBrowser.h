@@ -7,8 +7,9 @@
 
 inline constexpr const wchar_t* browserFailureTitle = L"无法打开浏览器";
 
-// Opens `address` in the user's browser. When the browser cannot be started, a message window
-// over `owner` (null: over no window) says so and gives the address; an address the shell
+// Opens `address` in the user's browser. When the browser cannot be started (also when the
+// opener started but ended with an error, which is told later, from the message loop), a message
+// window over `owner` (null, or gone by then: over no window) says so and gives the address; an address the shell
 // refuses to open (not http or https) is dropped without a word. Returns whether the page was
 // handed to the browser.
 bool openInBrowser(HWND owner, const std::wstring& address);

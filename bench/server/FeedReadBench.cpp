@@ -158,8 +158,29 @@ void BM_ReadDataFeed(benchmark::State& state)
     state.counters["predictions"] = static_cast<double>(AppState.predictions.size());
 }
 
+// The feed with one notice of 5 MB: it is read and cut to what the notice line shows, so what
+// the window lays out at every turn of the notices stays a line long.
+void BM_ReadDataFeedWithAHugeNotice(benchmark::State& state)
+{
+    static const std::wstring feed = [] {
+        std::wstring f = theFeed();
+        const std::size_t advert = f.rfind(L"</advert>");
+        f.insert(advert, L"<poster><build>140302</build><msg>" + std::wstring(5u << 20, L'长') + L"</msg></poster>");
+        return f;
+    }();
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetAppState();
+        state.ResumeTiming();
+        readDataFeed(feed);
+        benchmark::DoNotOptimize(AppState.posters.data());
+    }
+    state.counters["shown_characters"] = static_cast<double>(AppState.posters.back().msg.size());
+}
+
 BENCHMARK(BM_BarePugixmlParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDataFeed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDataFeedWithAHugeNotice)->Unit(benchmark::kMillisecond);
 
 // Prints the figures as usual and keeps each benchmark's time for the ratio.
 class CRatioReporter : public benchmark::ConsoleReporter {

@@ -2,12 +2,21 @@
 
 #include "platform/win/Application.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
+#include <cerrno>
 #include <cwctype>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+
+extern char** environ;
 
 namespace {
 
@@ -27,11 +36,50 @@ bool startsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix
     return true;
 }
 
+OpenFailureListener& failureListener()
+{
+    static auto* listener = new OpenFailureListener();
+    return *listener;
+}
+
+// Waits for the opener on a thread of its own (it may run as long as the browser it starts) and
+// tells the listener on the user-interface thread when it ended with an error.
+void watchOpener(pid_t opener, std::wstring url)
+{
+    std::thread([opener, url = std::move(url)] {
+        int status = 0;
+        while (::waitpid(opener, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            return;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [url] {
+            if (const OpenFailureListener listener = failureListener())
+                listener(url);
+        }, Qt::QueuedConnection);
+    }).detach();
+}
+
 bool openInBrowser(const std::wstring& url)
 {
     ensureApplication();
     const QUrl address = QUrl::fromEncoded(QString::fromStdWString(url).toUtf8(), QUrl::TolerantMode);
-    return address.isValid() && QDesktopServices::openUrl(address);
+    if (!address.isValid())
+        return false;
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(address);
+    const QByteArray program = QFile::encodeName(opener);
+    const QByteArray argument = address.toEncoded();
+    char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(argument.constData()), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ) != 0)
+        return false;
+    try {
+        watchOpener(pid, url);
+    } catch (const std::system_error&) {
+        // No thread to wait with: the opener is left to end unwatched.
+    }
+    return true;
 }
 
 HINSTANCE shellResult(int code)
@@ -64,6 +112,13 @@ bool isOpenableWebAddress(const std::wstring& url)
     const QUrl parsed = QUrl::fromEncoded(QString::fromStdWString(url).toUtf8(), QUrl::TolerantMode);
     return parsed.isValid() && !parsed.host().isEmpty() && parsed.userInfo().isEmpty() &&
            (parsed.scheme() == QLatin1String("http") || parsed.scheme() == QLatin1String("https"));
+}
+
+OpenFailureListener setOpenFailureListener(OpenFailureListener listener)
+{
+    OpenFailureListener previous = std::move(failureListener());
+    failureListener() = std::move(listener);
+    return previous;
 }
 
 UrlOpener setUrlOpener(UrlOpener opener)

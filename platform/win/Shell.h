@@ -16,10 +16,18 @@ HINSTANCE ShellExecute(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameter
                        int showCmd);
 
 // The opener behind ShellExecute: gets each accepted address, returns whether it was opened.
-// The default is QDesktopServices::openUrl. Tests replace it; an empty function restores the
+// The default starts xdg-open with the address (QDesktopServices::openUrl where there is none)
+// and tells the OpenFailureListener when it ends with an error. Tests replace it; an empty function restores the
 // default. Returns the previous opener.
 using UrlOpener = std::function<bool(const std::wstring& url)>;
 UrlOpener setUrlOpener(UrlOpener opener);
+
+// Told, on the user-interface thread, when the default opener started for an address (the
+// desktop's xdg-open) ended with an error afterwards: it found no browser, say. ShellExecute had
+// answered success by then, as the opener had started. Returns the previous listener; an empty
+// one listens to nothing.
+using OpenFailureListener = std::function<void(const std::wstring& url)>;
+OpenFailureListener setOpenFailureListener(OpenFailureListener listener);
 
 // Whether ShellExecute would hand this address to the opener.
 bool isOpenableWebAddress(const std::wstring& url);

@@ -3,9 +3,14 @@
 #include "platform/win/Shell.h"
 #include "platform/win/SaveDialog.h"
 #include "tests/support/NoticeLinkCases.h"
+#include "tests/support/TempFolder.h"
 
 #include <QCoreApplication>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,6 +62,53 @@ TEST(Shell, OnlyHttpAndHttpsAddressesReachTheOpener)
     ShellExecute(nullptr, L"open", nullptr, nullptr, nullptr, SW_SHOWNORMAL);
     EXPECT_TRUE(opened.empty());
     setUrlOpener(previous);
+}
+
+// The desktop's opener, started for an address: the listener hears when it ended with an error
+// (it found no browser), and only then. A stand-in xdg-open on the PATH says how it ends.
+TEST(Shell, AnOpenerThatEndsWithAnErrorIsReported)
+{
+    ensureApplication();
+    CTempFolder folder;
+    const std::string bin = folder.File("bin");
+    std::filesystem::create_directories(bin);
+    const std::string marker = folder.File("ran");
+    const char* oldPath = std::getenv("PATH");
+    const std::string previousPath = oldPath ? oldPath : "";
+    setenv("PATH", (bin + ":" + previousPath).c_str(), 1); // the stand-in comes first
+    std::vector<std::wstring> failed;
+    OpenFailureListener previous = setOpenFailureListener([&](const std::wstring& url) { failed.push_back(url); });
+    for (const int exitCode : {4, 0}) {
+        SCOPED_TRACE(exitCode);
+        failed.clear();
+        std::filesystem::remove(marker);
+        {
+            std::ofstream script(bin + "/xdg-open");
+            script << "#!/bin/sh\necho \"$1\" > '" << marker << "'\nexit " << exitCode << "\n";
+        }
+        std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+        const auto result = reinterpret_cast<INT_PTR>(
+            ShellExecute(nullptr, L"open", L"https://example.org/a?b=1", nullptr, nullptr, SW_SHOWNORMAL));
+        EXPECT_GT(result, 32) << "the opener started";
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end && failed.empty() &&
+               !(exitCode == 0 && std::filesystem::exists(marker)))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // Time for a report that should not come: the opener has ended well within it.
+        const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (std::chrono::steady_clock::now() < settle) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::ifstream ran(marker);
+        std::string argument;
+        std::getline(ran, argument);
+        EXPECT_EQ(argument, "https://example.org/a?b=1");
+        EXPECT_EQ(failed, exitCode == 0 ? std::vector<std::wstring>{}
+                                        : std::vector<std::wstring>{L"https://example.org/a?b=1"});
+    }
+    setOpenFailureListener(previous);
+    setenv("PATH", previousPath.c_str(), 1);
 }
 
 class SaveDialog : public ::testing::Test {
