@@ -62,6 +62,7 @@ void CCanvasUI::DoPaint(HDC hDC, const RECT& rcPaint)
     UpdateCountdown();
     PaintDrawHistory();
     PaintPredictionHistory();
+    PaintSampleMark();
     EndBuffer();
 }
 
@@ -163,6 +164,18 @@ void CCanvasUI::PaintDrawHistory()
         for (int c = 0; c < tableColumns; ++c)
             text(memDC, manager, cellRect(drawColumns[c], lineRect), cells[c], colours[c],
                  canvasFormat::cell);
+    }
+}
+
+// Numbers of the generated sample history look like real ones: a mark over them says they are not.
+void CCanvasUI::PaintSampleMark()
+{
+    if (!AppState.sampleDraws)
+        return;
+    const CScopedBrush brush(CreateSolidBrush(canvasPalette::sampleMarkBrush));
+    for (const CPixelRect& box : canvasLayout::sampleMarkBoxes) {
+        fill(memDC, box, brush);
+        text(memDC, GetManager(), box, sampleDrawsMark, canvasPalette::sampleMarkText, canvasFormat::tip);
     }
 }
 

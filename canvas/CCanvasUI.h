@@ -25,6 +25,7 @@ private:
     void PaintCellTip();
     void PaintDrawHistory();
     void PaintPredictionHistory();
+    void PaintSampleMark();
     void EndBuffer();
 
     // Scratch values of the paint in progress; nothing survives a paint.

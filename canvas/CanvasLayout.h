@@ -55,6 +55,11 @@ inline constexpr std::array<CColumnSpan, tableColumns> historyColumns{
 
 } // namespace canvasLayout
 
+namespace canvasLayout {
+// The sample history's mark: over the middle of the trend chart and of the draw table.
+inline constexpr std::array<CPixelRect, 2> sampleMarkBoxes{{{41, 196, 302, 224}, {386, 120, 647, 148}}};
+} // namespace canvasLayout
+
 // Text format flags as the render engine takes them (DT_SINGLELINE with alignment).
 namespace canvasFormat {
 inline constexpr unsigned countdown = 0x20; // single line, left
@@ -78,4 +83,6 @@ inline constexpr std::uint32_t blueCellBrush = 0xC0C054;
 inline constexpr std::uint32_t tipBrush = 0xFFFFFF;
 inline constexpr std::uint32_t finePen = 0x404040;
 inline constexpr std::uint32_t strongPen = 0x606060; // outer and group lines, crosshair
+inline constexpr std::uint32_t sampleMarkBrush = 0x1E78D2; // 210, 120, 30
+inline constexpr std::uint32_t sampleMarkText = 0xFFFFFFFF;
 } // namespace canvasPalette

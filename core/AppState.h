@@ -32,7 +32,11 @@ struct CAppState {
     std::int64_t serverTime = 0; // seconds since 1970-01-01 00:00 UTC
     std::int32_t build = 140223;
     std::wstring countdownText;
+    bool sampleDraws = false; // the feed marked its draws as the server's generated sample history
 };
+
+// Shown over the numbers while they are the sample history (AppState.sampleDraws).
+inline constexpr const wchar_t* sampleDrawsMark = L"示例数据，并非真实开奖";
 
 extern CAppState AppState;
 

@@ -112,15 +112,19 @@ std::string usageText()
 
 A small data server for Quorvel: it serves the draw feed, stores uploaded predictions, and
 serves the order confirmation page (/shuangseqiu/confirm.html) and the donation page
-(/donate.html) for a local run. With no draws stored it serves a generated sample history
-until real results are imported.
+(/donate.html) for a local run. A database without real results gets the published draw
+history (installed in share/quorvel/; the repository's data/ for a server in its build folder)
+at start-up.
 
 Commands:
-  serve [--sync]                 run the server (the default); with --sync it also follows
+  serve [--sync] [--sample]      run the server (the default); with --sync it also follows
                                  the results source stored by sync: once at start-up, then
                                  from 5 minutes after each draw time until the draw is in;
                                  a published backtest is then run again up to the new draw
-                                 (SQLite stores, quorvel-backtest installed beside it)
+                                 (SQLite stores, quorvel-backtest installed beside it);
+                                 with --sample a database without draws gets a generated
+                                 sample history instead, marked as such in the feed (for
+                                 demonstrations and tests)
   sync [--source URL] [--count N] [--since ISSUE]
                                  fetch the newest published results (a results-notice JSON)
                                  and merge them; URL is stored for later syncs; N draws per

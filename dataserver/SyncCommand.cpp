@@ -102,15 +102,18 @@ int runSyncCommand(CDrawStore& store, CSyncGuard& guard, const std::vector<std::
     return report.refused.empty() ? 0 : 3;
 }
 
-bool parseServeArguments(const std::vector<std::string>& arguments, bool& sync, std::string& problem)
+bool parseServeArguments(const std::vector<std::string>& arguments, CServeArguments& serve, std::string& problem)
 {
-    sync = false;
+    serve = CServeArguments{};
     for (const std::string& argument : arguments) {
-        if (argument != "--sync") {
+        if (argument == "--sync")
+            serve.sync = true;
+        else if (argument == "--sample")
+            serve.sample = true;
+        else {
             problem = "serve does not take " + argument;
             return false;
         }
-        sync = true;
     }
     return true;
 }

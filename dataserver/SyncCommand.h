@@ -15,5 +15,10 @@
 int runSyncCommand(CDrawStore& store, CSyncGuard& guard, const std::vector<std::string>& arguments,
                    std::ostream& out, std::ostream& err, const CSyncOptions& options = {});
 
-// `serve`'s own arguments: none, or --sync; false (with the reason) for anything else.
-bool parseServeArguments(const std::vector<std::string>& arguments, bool& sync, std::string& problem);
+// `serve`'s own arguments: --sync (follow the results source), --sample (serve the generated
+// sample history, for demonstrations and tests); false (with the reason) for anything else.
+struct CServeArguments {
+    bool sync = false;
+    bool sample = false;
+};
+bool parseServeArguments(const std::vector<std::string>& arguments, CServeArguments& serve, std::string& problem);

@@ -3,6 +3,7 @@
 #include "core/CommandArguments.h"
 #include "dataserver/BacktestRefresh.h"
 #include "dataserver/CommandLine.h"
+#include "dataserver/PublishedHistory.h"
 #include "dataserver/StoreCommands.h"
 #include "dataserver/StoreOpening.h"
 #include "dataserver/SyncCommand.h"
@@ -91,12 +92,13 @@ int openSocket(CDataService& service, const CCommandLine& line, const CActivated
 
 int serve(CDrawStore& store, const CCommandLine& line)
 {
-    bool sync = false;
+    CServeArguments arguments;
     std::string problem;
-    if (!parseServeArguments(line.arguments, sync, problem)) {
+    if (!parseServeArguments(line.arguments, arguments, problem)) {
         std::fprintf(stderr, "quorvel-dataserver: %s\n", problem.c_str());
         return 2;
     }
+    const bool sync = arguments.sync;
     const std::optional<std::string> source = sync ? store.SourceUrl() : std::optional<std::string>("");
     if (sync && (!source || source->empty())) {
         std::fprintf(stderr, "quorvel-dataserver: no results source stored; run quorvel-dataserver sync "
@@ -115,8 +117,8 @@ int serve(CDrawStore& store, const CCommandLine& line)
     const int port = openSocket(service, line, activated);
     if (port < 0)
         return 1;
-    if (!service.PrepareStore()) {
-        std::fprintf(stderr, "quorvel-dataserver: the database cannot be read\n");
+    if (!service.PrepareStore({arguments.sample, publishedHistoryFiles()}, &problem)) {
+        std::fprintf(stderr, "quorvel-dataserver: %s\n", problem.c_str());
         return 1;
     }
     if (activated.fd >= 0)

@@ -53,8 +53,10 @@ void endPass(CRequestPasses& request, const std::optional<DrawScores>& scores)
             return;
         }
         const PredictionRecord record = makePredictionRecord(request.day, request.draw, selectNumbers(*scores));
+        // Kept in the outbox before the list shows it: a close that follows the row on screen
+        // finds it kept.
+        request.upload.Add(record);
         appendPrediction(record, request.requestList);
-        request.upload.Add(record); // from here on a close or a kill loses it no more
     }
     if (const RecordListener listener = recordListener.load())
         listener();

@@ -216,6 +216,7 @@ bool readDataFeed(const std::wstring& body, CFeedReading* reading)
 
     setServerClock(serverTimeOf(textOf(xml.child("servinfo").child("servtime"))));
     AppState.prizePool = valueOrUnknown(lottodata, "pool");
+    AppState.sampleDraws = leadingInteger32(textOf(lottodata.child("sample"))) == 1;
     readDraws(lottodata, read.recordsLeftOut);
     computeNextDraw();
     readPredictions(lottodata, read.recordsLeftOut);

@@ -67,9 +67,21 @@ void CStatsUI::DoPaint(HDC hDC, const RECT& rcPaint)
         PaintFrequencyChart();
         PaintAbsenceChart();
         PaintLines();
+        PaintSampleMark();
         PaintTip();
     }
     EndBuffer();
+}
+
+// Figures of the generated sample history look like real ones: a mark over them says they are not.
+void CStatsUI::PaintSampleMark()
+{
+    if (!AppState.sampleDraws)
+        return;
+    const RECT box = toRect(sampleMarkRect);
+    CScopedBrush brush(CreateSolidBrush(statsPalette::sampleMarkBrush));
+    FillRect(memDC, &box, brush);
+    Text(sampleMarkRect, sampleDrawsMark, statsPalette::sampleMarkText, textFont, statsFormat::centre);
 }
 
 void CStatsUI::BeginBuffer()

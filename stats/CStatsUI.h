@@ -33,6 +33,7 @@ private:
     void PaintFrequencyChart();
     void PaintAbsenceChart();
     void PaintLines();
+    void PaintSampleMark();
     void PaintTip();
     void EndBuffer();
 

@@ -37,6 +37,8 @@ inline constexpr CPixelRect hotLine{8, 376, 712, 394};
 inline constexpr CPixelRect coldLine{8, 396, 712, 414};
 inline constexpr CPixelRect chanceLine{8, 418, 712, 438};
 inline constexpr CPixelRect noDataRect{0, 180, pictureWidth, 220};
+// The sample history's mark, over the middle of the frequency chart.
+inline constexpr CPixelRect sampleMarkRect{230, 86, 490, 116};
 
 inline constexpr int tipWidth = 300;
 inline constexpr int tipHeight = 20;
@@ -94,6 +96,8 @@ inline constexpr std::uint32_t titleText = 0xFFE6E9EF;
 inline constexpr std::uint32_t hotText = 0xFFFFC440;
 inline constexpr std::uint32_t coldText = 0xFF9AA4B8;
 inline constexpr std::uint32_t chanceText = 0xFFD2D6DE;
+inline constexpr std::uint32_t sampleMarkBrush = 0x1E78D2; // 210, 120, 30
+inline constexpr std::uint32_t sampleMarkText = 0xFFFFFFFF;
 } // namespace statsPalette
 
 // Text format flags as the render engine takes them.

@@ -9,6 +9,7 @@
 #include "dataserver/service/MemoryRateLimiter.h"
 #include "dataserver/service/Pages.h"
 #include "dataserver/service/UploadWindow.h"
+#include "dataserver/store/HistoryImport.h"
 #include "dataserver/store/SampleHistory.h"
 #include "dataserver/store/UploadForm.h"
 
@@ -132,21 +133,59 @@ void CDataService::Route(const CHttpRequest& request, CHttpResponse& response)
     else
         response.Set(404, "not found\n");
 }
-bool CDataService::PrepareStore()
+bool CDataService::PrepareStore(const CStoreStart& start, std::string* problem)
 {
+    std::string ignored;
+    std::string& why = problem ? *problem : ignored;
     const std::optional<CStoreStatus> status = store.Status();
-    if (!status)
+    if (!status) {
+        why = "the database cannot be read";
         return false;
-    if (status->draws == 0) {
-        const std::int64_t now = clock();
-        const std::vector<CStoredDraw> history = sampleHistory(now);
-        if (!history.empty() && store.FillSample(history, samplePool(history.back().numbers[0])) && logging)
-            std::fprintf(stderr,
-                         "quorvel-dataserver: no draws stored; serving a sample history of %zu draws "
-                         "until real results are imported\n",
-                         history.size());
     }
     nextSampleDue = 0;
+    if (start.sample) {
+        if (status->draws > 0 && !status->sample) {
+            why = "--sample needs a database without real results; this one holds " +
+                  std::to_string(status->draws) + " draws";
+            return false;
+        }
+        const std::vector<CStoredDraw> history = sampleHistory(clock());
+        if (status->draws == 0 && !history.empty() &&
+            store.FillSample(history, samplePool(history.back().numbers[0])) && logging)
+            std::fprintf(stderr, "quorvel-dataserver: serving a generated sample history of %zu draws, marked as such\n",
+                         history.size());
+        return true;
+    }
+    if (status->draws > 0 && !status->sample)
+        return true;
+    return ImportHistory(start.historyFiles, why);
+}
+
+// A store without real results takes the published history; the sample (of an earlier run)
+// goes with the first import.
+bool CDataService::ImportHistory(const std::vector<std::string>& files, std::string& why)
+{
+    int added = 0;
+    for (const std::string& file : files) {
+        const CImportReport report = importHistoryFile(store, file);
+        if (!report.stored && !report.error.empty()) {
+            if (logging)
+                std::fprintf(stderr, "quorvel-dataserver: %s", importSummary(report, file).c_str());
+            continue;
+        }
+        added += report.added;
+    }
+    const std::optional<CStoreStatus> status = store.Status();
+    if (!status) {
+        why = "the database cannot be read";
+        return false;
+    }
+    if (logging && added > 0)
+        std::fprintf(stderr, "quorvel-dataserver: no real results were stored; imported %d draws of the published history\n",
+                     added);
+    else if (logging && status->draws == 0)
+        std::fprintf(stderr, "quorvel-dataserver: no draws stored and no published history found; the feed has "
+                             "no draws until results are imported (serve --sample serves a generated one)\n");
     return true;
 }
 
@@ -211,7 +250,7 @@ void CDataService::Upload(const CHttpRequest& request, CHttpResponse& response)
     const std::optional<std::vector<CStoredDraw>> newest = store.NewestDraws(uploadDrawWindow);
     if (!newest)
         return response.Set(500, "database unavailable\n");
-    if (!isDrawNearNewest(form->draw, *newest))
+    if (!isDrawNearNewest(form->draw, *newest, uploadDrawWindow, clock()))
         return response.Set(400,
                             "bad request: draw " + std::to_string(form->draw) + " is not a coming draw\n");
     if (Limited(uidLimiter.get(), std::to_string(form->uid), response))

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 struct CDataServiceOptions {
     CHttpEngineOptions http;
@@ -28,6 +29,12 @@ struct CDataServiceOptions {
     // How often the feed's shared part asks the database whether another process or instance
     // changed it; a change is served by every instance within about this time.
     std::int64_t feedCheckMs = CFeedCache::defaultCheckMs;
+};
+
+// What serve starts a store without real results with.
+struct CStoreStart {
+    bool sample = false;                   // the generated sample history (serve --sample)
+    std::vector<std::string> historyFiles; // else these published history files are imported
 };
 
 class CDataService {
@@ -41,8 +48,12 @@ public:
     CDataService(const CDataService&) = delete;
     CDataService& operator=(const CDataService&) = delete;
 
-    // A store without draws gets the sample history; false when the store cannot be read.
-    bool PrepareStore();
+    // What a store without real results starts with: the published history files, imported
+    // (once; a store holding the sample history gives it up for them), or on request the
+    // generated sample history, which the feed then marks. A store that holds real results
+    // keeps them, and refuses the sample. False when the store cannot be read, or the sample
+    // was asked of a store with real results (`problem` says which).
+    bool PrepareStore(const CStoreStart& start = CStoreStart(), std::string* problem = nullptr);
 
     // Binds the listening socket; the port bound (the one chosen when `port` is 0), or -1.
     int Bind(const std::string& host, int port);
@@ -74,6 +85,7 @@ private:
     bool Limited(CRateLimiter* limiter, const std::string& key, CHttpResponse& response);
     void Status(CHttpResponse& response);
     void Backtest(CHttpResponse& response);
+    bool ImportHistory(const std::vector<std::string>& files, std::string& why);
 
     CDrawStore& store;
     Clock clock;

@@ -51,13 +51,17 @@ void balls(std::string& out, const std::int32_t* numbers)
         element(out, names[i], numbers[i], true);
 }
 
+// A draw whose jackpot results are not known (numbers and date only) has no winners and bonus:
+// the program shows them as unknown, not as 0.
 void winners(std::string& out, const std::vector<CStoredDraw>& draws)
 {
     for (const CStoredDraw& draw : draws) {
         out += "<winner>";
         element(out, "draw", draw.winner[0]);
-        element(out, "winners", draw.winner[record::winnerCount]);
-        element(out, "bonus", draw.winner[record::winnerBonus]);
+        if (draw.source != DrawSource::numbersOnly) {
+            element(out, "winners", draw.winner[record::winnerCount]);
+            element(out, "bonus", draw.winner[record::winnerBonus]);
+        }
         element(out, "openday", draw.winner[record::winnerOpenDay]);
         out += "</winner>\n";
     }
@@ -101,8 +105,16 @@ CSharedFeed renderSharedFeed(const CFeedSnapshot& feed, const std::vector<CNotic
 {
     CSharedFeed shared;
     shared.lottery.reserve(64 + feed.draws.size() * 330);
-    textElement(shared.lottery, "pool", std::to_string(feed.prizePool)); // in full: real pools pass 32 bits
-    shared.lottery += '\n';
+    // The pool only with its draw: one of an older draw than the newest is not today's pool.
+    const bool poolOfNewest = !feed.draws.empty() && feed.prizePoolDay != 0 &&
+                              feed.prizePoolDay == feed.draws.front().winner[record::winnerOpenDay];
+    if (poolOfNewest) {
+        textElement(shared.lottery, "pool", std::to_string(feed.prizePool)); // in full: real pools pass 32 bits
+        shared.lottery += '\n';
+    }
+    // The generated sample history says so, and the program shows it where the numbers are.
+    if (feed.sample)
+        shared.lottery += "<sample>1</sample>\n";
     winners(shared.lottery, feed.draws);
     drawData(shared.lottery, feed.draws);
     posters(shared.advert, extraNotices);

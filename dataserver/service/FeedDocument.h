@@ -1,6 +1,8 @@
-// The feed document the program reads at start-up: the server's clock, the prize pool, the
-// draws newest first with their jackpot results in the same order, the predictions of one
-// installation oldest first, and the notices.
+// The feed document the program reads at start-up: the server's clock, the prize pool (only
+// when it is the pool after the newest draw), `<sample>1</sample>` while the draws are the
+// generated sample history, the draws newest first with their jackpot results in the same order
+// (without `winners` and `bonus` where they are not known), the predictions of one installation
+// oldest first, and the notices.
 #pragma once
 
 #include "dataserver/store/DrawStore.h"

@@ -34,6 +34,7 @@ struct CFeedSnapshot {
     std::vector<PredictionRecord> predictions; // of one uid, oldest first
     std::vector<CNotice> notices;
     std::int64_t prizePool = 0;
+    std::int32_t prizePoolDay = 0; // the draw day the pool belongs to (0: none known)
     bool sample = false;
     std::uint64_t sharedVersion = 0; // SharedVersion() as of this snapshot
 };

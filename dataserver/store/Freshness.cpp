@@ -9,7 +9,7 @@ CFreshness freshnessOf(const CStoreStatus& status, std::int64_t now)
     CFreshness freshness;
     freshness.real = status.draws > 0 && !status.sample;
     const std::int64_t drawTime = lastDrawTimeAtOrBefore(now - overdueAfterSeconds);
-    freshness.dueDay = beijingDayOf(drawTime);
+    freshness.dueDay = dueDrawDay(now);
     freshness.dueSince = drawTime + overdueAfterSeconds;
     freshness.overdue = !freshness.real || status.newestDay < freshness.dueDay;
     return freshness;

@@ -3,13 +3,15 @@
 // non-zero on it, for monitoring.
 #pragma once
 
+#include "core/DrawFreshness.h"
 #include "dataserver/store/DrawStore.h"
 
 #include <cstdint>
 #include <string>
 
-// Results are normally published within the hour; after this long a missing one is overdue.
-inline constexpr std::int64_t overdueAfterSeconds = 3 * 3600;
+// Results are normally published within the hour; after this long a missing one is overdue (the
+// program's freshness notice uses the same).
+inline constexpr std::int64_t overdueAfterSeconds = resultGraceSeconds;
 
 struct CFreshness {
     bool real = false;         // real results are stored (not none, not the sample history)

@@ -23,11 +23,13 @@ void readShared(CPgConnection& conn, int drawLimit, CFeedSnapshot& feed)
         feed.notices.push_back(
             {notices.Int(r, 0), notices.Int32(r, 1), notices.Text(r, 2), notices.Text(r, 3)});
     const CPgResult settings =
-        conn.Run("SELECT name, value FROM settings WHERE name IN ('prize_pool', 'sample')");
+        conn.Run("SELECT name, value FROM settings WHERE name IN ('prize_pool', 'prize_pool_day', 'sample')");
     for (int r = 0; r < settings.Rows(); ++r) {
         const std::string name = settings.Text(r, 0);
         if (name == "prize_pool")
             feed.prizePool = settings.Int(r, 1);
+        else if (name == "prize_pool_day")
+            feed.prizePoolDay = static_cast<std::int32_t>(settings.Int(r, 1));
         else
             feed.sample = settings.Int(r, 1) != 0;
     }

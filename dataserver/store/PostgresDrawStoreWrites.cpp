@@ -103,6 +103,7 @@ bool CPostgresDrawStore::FillSample(const std::vector<CStoredDraw>& rows, std::i
         insertDrawsIfAbsent(conn, rows);
         setSetting(conn, "sample", 1);
         setSetting(conn, "prize_pool", pool);
+        setSetting(conn, "prize_pool_day", rows.empty() ? 0 : rows.back().winner[record::winnerOpenDay]);
         return true;
     });
 }
@@ -115,6 +116,7 @@ bool CPostgresDrawStore::ExtendSample(const std::vector<CStoredDraw>& rows, std:
             return false;
         insertDrawsIfAbsent(conn, rows);
         setSetting(conn, "prize_pool", pool);
+        setSetting(conn, "prize_pool_day", rows.empty() ? setting(conn, "prize_pool_day") : rows.back().winner[record::winnerOpenDay]);
         return true;
     });
 }

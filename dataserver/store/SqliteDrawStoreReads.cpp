@@ -17,6 +17,7 @@ std::optional<CFeedSnapshot> CSqliteDrawStore::ReadFeed(std::int32_t uid, int dr
         feed.predictions = readPredictions(db, uid, retention.fedPerUid);
         feed.notices = readNotices(db);
         feed.prizePool = setting(db, "prize_pool");
+        feed.prizePoolDay = static_cast<std::int32_t>(setting(db, "prize_pool_day"));
         feed.sample = setting(db, "sample") != 0;
         feed.sharedVersion = static_cast<std::uint64_t>(countOf(db, readVersion));
         return true;

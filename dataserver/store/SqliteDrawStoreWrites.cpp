@@ -95,6 +95,7 @@ bool CSqliteDrawStore::FillSample(const std::vector<CStoredDraw>& rows, std::int
         insertDraws(db, rows, "INSERT");
         setSetting(db, "sample", 1);
         setSetting(db, "prize_pool", pool);
+        setSetting(db, "prize_pool_day", rows.empty() ? 0 : rows.back().winner[record::winnerOpenDay]);
         return true;
     });
 }
@@ -106,6 +107,7 @@ bool CSqliteDrawStore::ExtendSample(const std::vector<CStoredDraw>& rows, std::i
             return false;
         insertDraws(db, rows, "INSERT OR IGNORE");
         setSetting(db, "prize_pool", pool);
+        setSetting(db, "prize_pool_day", rows.empty() ? setting(db, "prize_pool_day") : rows.back().winner[record::winnerOpenDay]);
         return true;
     });
 }

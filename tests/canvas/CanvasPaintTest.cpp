@@ -44,6 +44,29 @@ TEST_F(CCanvasPaint, FillsTheCellsOfADrawnRedAndBlueNumber)
     EXPECT_EQ(Pixel(17, 410), background);  // the row above: no draw
 }
 
+// A feed that marks its draws as the generated sample history: the mark stands over the chart
+// and over the draw table, where the numbers are; a feed without the mark shows none.
+TEST_F(CCanvasPaint, TheSampleHistoryIsMarkedWhereTheNumbersAre)
+{
+    constexpr CRgb mark{210, 120, 30};
+    const CRgb white{255, 255, 255};
+    for (const bool sample : {true, false}) {
+        resetAppState();
+        readDataFeed(std::wstring(L"<xml><lottodata>") + (sample ? L"<sample>1</sample>" : L"") +
+                     L"<data><draw>14022</draw><redball1>3</redball1></data></lottodata></xml>");
+        EXPECT_EQ(AppState.sampleDraws, sample);
+        Paint();
+        for (const CPixelRect& box : canvasLayout::sampleMarkBoxes) {
+            EXPECT_EQ(Pixel(box.left, box.top) == mark, sample) << box.left;
+            EXPECT_EQ(Pixel(box.right - 1, box.bottom - 1) == mark, sample) << box.left;
+            const RECT inside{box.left, box.top, box.right, box.bottom};
+            if (sample) {
+                EXPECT_GT(Ink(inside, white, mark), 40) << "its text";
+            }
+        }
+    }
+}
+
 TEST_F(CCanvasPaint, DrawsStrongAndFineGridLines)
 {
     Paint();

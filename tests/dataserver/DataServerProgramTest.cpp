@@ -7,6 +7,12 @@
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -47,6 +53,51 @@ TEST(DataServerProgram, SyncStoresTheSourceAndServeSyncFollowsIt)
     EXPECT_EQ(serve.ErrorText().find("name=ssq"), std::string::npos) << serve.ErrorText();
     kill(serve.Pid(), SIGTERM);
     EXPECT_EQ(serve.WaitForExit(std::chrono::seconds(60)), 0);
+}
+
+// The feed of a server started on `database` with `serveArguments`, fetched once it listens;
+// empty when it did not start. The server is stopped again.
+std::string servedFeed(const std::string& database, const std::vector<std::string>& serveArguments)
+{
+    std::vector<std::string> command{program, "--database", database, "--port", "0", "serve"};
+    command.insert(command.end(), serveArguments.begin(), serveArguments.end());
+    CChildProcess serve(command);
+    if (!serve.Started() || !serve.WaitForError("listening on 127.0.0.1 port ", std::chrono::seconds(60)))
+        return {};
+    const std::string log = serve.ErrorText();
+    const int port = std::atoi(log.c_str() + log.find("listening on 127.0.0.1 port ") + 28);
+    httplib::Client client("127.0.0.1", port);
+    const auto feed = client.Get("/index.php/Index/list_data14/uid/7");
+    kill(serve.Pid(), SIGTERM);
+    serve.WaitForExit(std::chrono::seconds(60));
+    return feed && feed->status == 200 ? feed->body : std::string();
+}
+
+// A new database serves the published history of data/ from the first start; the generated
+// sample only when asked for, and marked; never in place of real results.
+TEST(DataServerProgram, AnEmptyDatabaseServesThePublishedHistoryAndTheSampleOnlyOnRequest)
+{
+    const CTempFolder folder;
+    const std::string real = folder.File("real.sqlite3");
+    const std::string feed = servedFeed(real, {});
+    // The newest draw of data/, 26096 of 2026-08-20: numbers and date only, so no jackpot
+    // result; the pool published last is of 2024-07-09, not of that draw, so none.
+    EXPECT_NE(feed.find("<winner><draw>26096</draw><openday>20260820</openday></winner>"), std::string::npos)
+        << feed.substr(0, 600);
+    EXPECT_EQ(feed.find("<data>"), feed.find("<data><draw>26096</draw><redball1>01</redball1>"));
+    EXPECT_EQ(feed.find("<pool>"), std::string::npos);
+    EXPECT_EQ(feed.find("<sample>"), std::string::npos);
+    std::string out = run(real, "status");
+    EXPECT_NE(out.find("3493"), std::string::npos) << out;
+
+    out = run(real, "serve --sample");
+    EXPECT_NE(out.find("--sample needs a database without real results"), std::string::npos) << out;
+    EXPECT_NE(out.find("[exit 1]"), std::string::npos) << out;
+
+    const std::string sample = servedFeed(folder.File("sample.sqlite3"), {"--sample"});
+    EXPECT_NE(sample.find("<sample>1</sample>"), std::string::npos) << sample.substr(0, 600);
+    EXPECT_NE(sample.find("<pool>"), std::string::npos) << "the sample's pool is of its newest draw";
+    EXPECT_NE(sample.find("<winners>"), std::string::npos);
 }
 
 } // namespace

@@ -136,6 +136,33 @@ TEST_P(DataServerFeed, NoticesKeepXmlSpecialCharactersAndSurviveBrokenText)
     EXPECT_EQ(AppState.draws.size(), 100u); // the document stayed well-formed
 }
 
+// A newer draw known by its numbers and date only: its jackpot result is left out (unknown to
+// the program, not 0), and the pool set before it belongs to the draw before, so the feed has
+// none until the pool after the new draw is known. A published 0 stays 0.
+TEST_P(DataServerFeed, UnknownJackpotsAndAnOlderDrawsPoolAreLeftOut)
+{
+    CStoredDraw newer = drawOn(20241008, 24121, 0, 0);
+    newer.source = DrawSource::numbersOnly;
+    ASSERT_TRUE(server.Store().MergeDraws({newer}, std::nullopt));
+    uid = 777;
+    httplib::Client client("127.0.0.1", server.Port());
+    const auto response = client.Get("/index.php/Index/list_data14/uid/777");
+    ASSERT_TRUE(response);
+    const std::string& body = response->body;
+    EXPECT_NE(body.find("<winner><draw>24121</draw><openday>20241008</openday></winner>"), std::string::npos);
+    EXPECT_NE(body.find("<winner><draw>24120</draw><winners>0</winners><bonus>0</bonus>"), std::string::npos);
+    EXPECT_EQ(body.find("<pool>"), std::string::npos);
+    readDataFeed(fetchDataFeed());
+    EXPECT_EQ(AppState.prizePool, record::unknownValue);
+    EXPECT_EQ(AppState.winnerRecords[0], (WinnerRecord{24121, record::unknownValue, record::unknownValue, 20241008}));
+    EXPECT_EQ(AppState.winnerRecords[1], (WinnerRecord{24120, 0, 0, 20241006})); // no jackpot winner
+
+    ASSERT_TRUE(server.Store().SetPrizePool(130000000)); // the pool after 24121
+    resetAppState();
+    readDataFeed(fetchDataFeed());
+    EXPECT_EQ(AppState.prizePool, 130000000);
+}
+
 TEST_P(DataServerFeed, PoolBeyondThirtyTwoBitsArrivesWhole)
 {
     ASSERT_TRUE(server.Store().SetPrizePool(2329005428)); // the real pool after 2024-07-09

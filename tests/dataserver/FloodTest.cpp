@@ -2,10 +2,13 @@
 // uid, and the draws an upload may be for.
 #include "TestDataServer.h"
 
+#include "core/DrawCalendar.h"
 #include "dataserver/service/UploadWindow.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+
+#include <tuple>
 
 namespace {
 
@@ -144,6 +147,24 @@ TEST(Flood, UploadsOnlyForDrawsAroundTheNewestStored)
     // Nothing stored yet (before the sample history): any positive draw.
     EXPECT_TRUE(isDrawNearNewest(24080, {}));
     EXPECT_FALSE(isDrawNearNewest(-1, {}));
+}
+
+// A store months behind (its newest draw 26096 of 2026-08-20): the program counts the draw times
+// since then, and the server takes the draw so counted, but no further than its window.
+TEST(UploadWindow, ADrawCountedOnByTheCalendarFromAStaleNewestDrawIsTaken)
+{
+    CStoredDraw newest;
+    newest.numbers = {26096, 1, 4, 16, 22, 26, 31, 4};
+    newest.winner = {26096, 0, 0, 20260820};
+    const std::int64_t tuesday = beijingDrawTime(20261215) - 3600; // counts on to 26146
+    const std::int64_t january = beijingDrawTime(20270105) - 3600; // counts on to 27002
+    const std::tuple<std::int32_t, std::int64_t, bool> cases[] = {
+        {26146, tuesday, true}, {26149, tuesday, true},  {26150, tuesday, false}, {26097, tuesday, true},
+        {26146, 0, false},      {27002, january, true},  {27005, january, true},  {27006, january, false},
+        {26150, january, false}, {28002, january, false},
+    };
+    for (const auto& [draw, now, taken] : cases)
+        EXPECT_EQ(isDrawNearNewest(draw, {newest}, uploadDrawWindow, now), taken) << draw << " at " << now;
 }
 
 } // namespace

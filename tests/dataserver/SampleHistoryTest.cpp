@@ -82,7 +82,7 @@ protected:
         if (IsSkipped())
             return;
         clock.Set(CLocalTimeZone::At(2025, 1, 7, 22, 0)); // after the Tuesday draw 25003
-        ASSERT_TRUE(server.Service().PrepareStore());
+        ASSERT_TRUE(server.Service().PrepareStore(CStoreStart{true, {}}));
     }
     CLocalTimeZone zone{"Asia/Shanghai"};
     CTestClock clock;

@@ -183,7 +183,7 @@ TEST_P(SharedPostgres, InstancesStartingTogetherOnAnEmptyDatabaseFillTheSampleOn
             CDataService service(
                 *stores[i], [now] { return now; }, "http://127.0.0.1", testServiceOptions());
             service.SetLogging(false);
-            prepared += service.PrepareStore();
+            prepared += service.PrepareStore(CStoreStart{true, {}});
         });
     for (std::thread& thread : threads)
         thread.join();

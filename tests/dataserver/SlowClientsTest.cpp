@@ -26,7 +26,7 @@ TEST(SlowClients, ANormalClientIsAnsweredWhileThousandsAreHeld)
         GTEST_SKIP() << "the limit of open files (" << files << ") is too low for " << dripping + idle
                      << " connections";
     CTestDataServer server;
-    ASSERT_TRUE(server.Service().PrepareStore());
+    ASSERT_TRUE(server.Service().PrepareStore(CStoreStart{true, {}})); // draws to serve
     server.Start();
     CSlowClients slow(server.Port(), dripping, idle);
     for (int wait = 0; wait < 300 && server.Service().OpenConnections() < dripping + idle; ++wait)

@@ -214,7 +214,7 @@ TEST(Freshness, SampleDataIsNoRealResult)
 {
     CTestClock clock;
     CTestDataServer server(clock.Function());
-    ASSERT_TRUE(server.Service().PrepareStore());
+    ASSERT_TRUE(server.Service().PrepareStore(CStoreStart{true, {}}));
     std::ostringstream out, err;
     EXPECT_EQ(runStoreCommand(server.Store(), "status", {"--check"}, out, err, clock.Now()), 1);
     EXPECT_NE(out.str().find("no real results"), std::string::npos) << out.str();

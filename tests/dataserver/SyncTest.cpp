@@ -171,7 +171,7 @@ TEST(ResultsSync, TheFirstSyncFillsOneFeedAndEndsTheSampleHistory)
     CResultsSource source;
     source.SetDraws(drawsBack(130, 150, 20241231));
     CTestDataServer server;
-    ASSERT_TRUE(server.Service().PrepareStore());
+    ASSERT_TRUE(server.Service().PrepareStore(CStoreStart{true, {}}));
     ASSERT_TRUE(server.Store().Status()->sample);
     EXPECT_EQ(sync(server.Store(), {"--source", source.Url()}).status, 0);
     EXPECT_EQ(source.Requests(), 4); // 30 draws a page until the feed's 100 are there

@@ -94,6 +94,22 @@ protected:
 // Red v's bar spans x = 44 + 13(v-1) + 2 to + 10; blue v's from 493 + 13(v-1) + 2. Over five
 // draws the frequency axis ends at 3 (the largest count), so a count c tops at row
 // 184 - round(c * 160 / 3): 3 at 24, 2 at 77, 1 at 131.
+// The sample history's mark stands over the frequency chart, with its text; real draws have none.
+TEST_F(StatsPaint, TheSampleHistoryIsMarkedOverTheFigures)
+{
+    constexpr CRgb mark{210, 120, 30};
+    const RECT box = Rect(statsLayout::sampleMarkRect);
+    AppState.draws = fiveDraws;
+    AppState.sampleDraws = true;
+    Paint();
+    EXPECT_EQ(Pixel(box.left, box.top), mark);
+    EXPECT_EQ(Pixel(box.right - 1, box.bottom - 1), mark);
+    EXPECT_GT((box.right - box.left) * (box.bottom - box.top) - CountOf(box, mark), 40) << "its text";
+    AppState.sampleDraws = false;
+    Paint();
+    EXPECT_EQ(CountOf(box, mark), 0);
+}
+
 TEST_F(StatsPaint, BarsTopAtTheRowTheirCountGives)
 {
     AppState.draws = fiveDraws;
