@@ -34,6 +34,8 @@ struct CAppState {
     std::int32_t build = settings::programBuild;
     std::wstring countdownText;
     bool sampleDraws = false; // the feed marked its draws as the server's generated sample history
+    // Predictions whose upload waits in the outbox, renewed by the main window (UI thread only).
+    std::vector<PredictionRecord> unsentPredictions;
 };
 
 // Shown over the numbers while they are the sample history (AppState.sampleDraws).

@@ -20,8 +20,9 @@ namespace {
 // Up to six digits, no sign.
 bool parseNumber(const std::string& text, int low, int high, int& value)
 {
-    const std::optional<std::int64_t> number =
-        text.starts_with('-') ? std::nullopt : parseDecimal(text, low, high, 6);
+    const std::optional<std::int64_t> number = parseDigits(text, high, 6);
+    if (number && *number < low)
+        return false;
     if (number)
         value = static_cast<int>(*number);
     return number.has_value();
