@@ -183,7 +183,7 @@ Options:
                        predictions kept for one uid, the oldest go first (default 1000); the
                        feed carries the newest 500
   -h, --help           show this help
-      --version        show the version and the program build it goes with
+      --version        show the version and the build number
 
 A limit of 0 turns it off. A request must be whole within 10 s; an idle connection closes
 after 5 s.
