@@ -8,6 +8,7 @@
 #include "core/LotteryRules.h"
 #include "core/MachineClock.h"
 #include "core/RecordChecks.h"
+#include "core/WideText.h"
 #include "server/FeedValues.h"
 #include "server/HttpExchange.h"
 #include "server/ServerAddress.h"
@@ -186,7 +187,7 @@ std::wstring dataFeedUrl()
     return dataServerBaseUrl() + L"/index.php/Index/list_data14/uid/" + std::to_wstring(uid);
 }
 
-std::wstring fetchDataFeed(const std::atomic<bool>* cancel)
+std::string fetchDataFeedUtf8(const std::atomic<bool>* cancel)
 {
     HttpExchange exchange(dataFeedUrl());
     HttpExchange::TimeLimits limits; // the usual limits of each attempt
@@ -196,17 +197,22 @@ std::wstring fetchDataFeed(const std::atomic<bool>* cancel)
     // An error page is no feed, whatever it holds: a 500 may carry a stale or a made-up one.
     if (!exchange.Send(L"GET") || exchange.StatusCode() < 200 || exchange.StatusCode() >= 300)
         return {};
-    return exchange.BodyText();
+    return exchange.TakeBodyUtf8();
 }
 
-bool readDataFeed(const std::wstring& body, CFeedReading* reading)
+std::wstring fetchDataFeed(const std::atomic<bool>* cancel)
+{
+    return wideFromUtf8(fetchDataFeedUtf8(cancel));
+}
+
+bool readDataFeed(std::string body, CFeedReading* reading)
 {
     CFeedReading unused;
     CFeedReading& read = reading != nullptr ? *reading : unused;
     read = CFeedReading{};
     pugi::xml_document document;
-    if (body.empty() || !document.load_buffer(body.data(), body.size() * sizeof(wchar_t), pugi::parse_default,
-                                              pugi::encoding_wchar)) {
+    if (body.empty() ||
+        !document.load_buffer_inplace(body.data(), body.size(), pugi::parse_default, pugi::encoding_utf8)) {
         setServerClock(machineTime()); // so the countdown does not count from 1970
         return false;
     }
@@ -223,4 +229,9 @@ bool readDataFeed(const std::wstring& body, CFeedReading* reading)
     readPosters(xml.child("advert"), read.recordsLeftOut);
     // Another document (an error page of a proxy or a server) is no feed.
     return xml;
+}
+
+bool readDataFeed(const std::wstring& body, CFeedReading* reading)
+{
+    return readDataFeed(pugi::as_utf8(body), reading);
 }
