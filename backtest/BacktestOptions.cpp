@@ -140,12 +140,13 @@ CBacktestOptions parseBacktestOptions(int argc, const char* const* argv)
             (options.merge ? options.mergeParts : options.historyFiles).push_back(argument);
         else if (argument == "--")
             filesOnly = true;
-        else if (argument == "--help" || argument == "-h")
-            options.help = true;
-        else
+        else if (argument == "--help" || argument == "-h" || argument == "--version") {
+            if (!options.help && !options.version) // the first of them decides
+                (argument == "--version" ? options.version : options.help) = true;
+        } else
             readOption(options, argc, argv, i);
     }
-    if (!options.error.empty() || options.help)
+    if (!options.error.empty() || options.help || options.version)
         return options;
     if (seedsCounted)
         for (std::size_t i = 0; i < options.seeds.size(); ++i)
@@ -179,9 +180,9 @@ CBacktestOptions parseBacktestOptions(int argc, const char* const* argv)
 std::string backtestUsage()
 {
     return R"(Usage: quorvel-backtest [OPTIONS] HISTORY-FILE...
-       quorvel-backtest [OPTIONS] --database FILE
-       quorvel-backtest --report FILE.json [--svg FILE]
-       quorvel-backtest merge PART.json... [--json FILE] [--svg FILE]
+  or:  quorvel-backtest [OPTIONS] --database FILE
+  or:  quorvel-backtest --report FILE.json [--svg FILE]
+  or:  quorvel-backtest merge PART.json... [--json FILE] [--svg FILE]
 
 How good are the predictions? For each target draw, the predictor gets exactly the 37 draws
 before it and makes the five predictions of one request, as the program would have the day
@@ -213,6 +214,7 @@ Options:
   --report FILE     show a report saved with --json again (table, and --svg, --json if
                     given) without running anything
   -h, --help        show this help
+      --version     show the version
 
 A progress line goes to standard error when it is a terminal. Ctrl-C stops the run and
 writes no report. Exit status: 0 done, 1 failed, 2 bad command line, 130 stopped.

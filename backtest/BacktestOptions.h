@@ -21,7 +21,8 @@ struct CBacktestOptions {
     int shards = 0;
     std::vector<std::uint64_t> seeds; // --seeds: the seeds to run, --seed's first
     bool useCache = true;
-    bool help = false;
+    bool help = false;    // --help or -h came first of it and --version
+    bool version = false; // --version came first
     std::string error; // set when the command line cannot be used
 };
 

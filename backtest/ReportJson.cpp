@@ -389,7 +389,7 @@ CBacktestReport parseReport(const Json& document, bool withTargets)
     }
     const Json& exact = member(document, "exact");
     report.exact.redHitProbabilities = probabilities<lottery::redHitKinds>(exact, "redHitProbabilities");
-    report.exact.meanRedHits = number(exact, "meanRedHits", 0, 6);
+    report.exact.meanRedHits = number(exact, "meanRedHits", 0, lottery::redsPerDraw);
     report.exact.blueHitRate = number(exact, "blueHitRate", 0, 1);
     report.exact.prizeProbabilities = probabilities<lottery::prizeLevels>(exact, "prizeProbabilities");
     report.exact.returnPerYuan = number(exact, "returnPerYuan", 0, 1e12);

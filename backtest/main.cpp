@@ -289,6 +289,10 @@ int main(int argc, char** argv)
         std::cout << backtestUsage();
         return 0;
     }
+    if (options.version) {
+        std::cout << versionLine("quorvel-backtest") << '\n';
+        return 0;
+    }
     if (!options.error.empty())
         return refuseCommandLine("quorvel-backtest", options.error, std::cerr);
     // Every thread starts with the stop signals blocked; one thread waits for them.

@@ -200,9 +200,13 @@ void CCanvasUI::PaintPredictionHistory()
         const RECT hover = toRect(lineRect);
         if (PtInRect(&hover, mousePos))
             fill(memDC, lineRect, brush);
-        const auto cells = predictionLineTexts(entry, CountHits(entry.prediction), behind ? &*behind : nullptr);
+        auto cells = predictionLineTexts(entry, CountHits(entry.prediction), behind ? &*behind : nullptr);
+        // Waiting in the outbox: the server does not have it yet (its draw is still to come).
+        const bool unsent = isUnsent(entry.prediction);
+        if (unsent)
+            cells[5] = unsentText;
         for (int c = 0; c < tableColumns; ++c)
-            text(memDC, manager, cellRect(historyColumns[c], lineRect), cells[c], colours[c],
-                 canvasFormat::cell);
+            text(memDC, manager, cellRect(historyColumns[c], lineRect), cells[c],
+                 unsent && c == 5 ? canvasPalette::unsentText : colours[c], canvasFormat::cell);
     }
 }

@@ -85,4 +85,5 @@ inline constexpr std::uint32_t finePen = 0x404040;
 inline constexpr std::uint32_t strongPen = 0x606060; // outer and group lines, crosshair
 inline constexpr std::uint32_t sampleMarkBrush = 0x1E78D2; // 210, 120, 30
 inline constexpr std::uint32_t sampleMarkText = 0xFFFFFFFF;
+inline constexpr std::uint32_t unsentText = 0xFFF0BE46; // 240, 190, 70: a prediction the server has not got
 } // namespace canvasPalette

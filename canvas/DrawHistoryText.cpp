@@ -91,7 +91,7 @@ std::array<std::wstring, 6> drawLineTexts(const DrawRecord* draw, const WinnerRe
     }
     if (draw) {
         cells[1] = decimal((*draw)[record::drawIssue]);
-        for (int p = record::drawFirstRed; p < record::drawFirstRed + 6; ++p)
+        for (int p = record::drawFirstRed; p < record::drawFirstRed + lottery::redsPerDraw; ++p)
             cells[2] += (p == record::drawFirstRed ? L"" : L" ") + twoDigits((*draw)[p]);
         cells[3] = twoDigits((*draw)[record::drawBlue]);
     }

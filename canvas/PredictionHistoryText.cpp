@@ -65,7 +65,7 @@ std::array<std::wstring, 6> predictionLineTexts(const CHistoryLine& line, std::i
     if (guessedAfter)
         if (const std::optional<std::int32_t> day = dayOfIssueCountedFrom(*guessedAfter, p[record::predictionDraw]))
             cells[1] = canvasText::dayText(*day);
-    for (int k = record::predictionFirstRed; k < record::predictionFirstRed + 6; ++k)
+    for (int k = record::predictionFirstRed; k < record::predictionFirstRed + lottery::redsPerDraw; ++k)
         cells[2] += (k == record::predictionFirstRed ? L"" : L" ") + twoDigits(p[k]);
     cells[3] = twoDigits(p[record::predictionBlue]);
     const std::int32_t tens = hitCode / 10;
@@ -75,4 +75,10 @@ std::array<std::wstring, 6> predictionLineTexts(const CHistoryLine& line, std::i
     if (ones > 0)
         cells[5] = decimal(ones);
     return cells;
+}
+
+bool isUnsent(const PredictionRecord& prediction)
+{
+    const std::vector<PredictionRecord>& unsent = AppState.unsentPredictions;
+    return std::find(unsent.begin(), unsent.end(), prediction) != unsent.end();
 }

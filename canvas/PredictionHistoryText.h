@@ -44,3 +44,9 @@ const std::array<std::wstring, 6>& predictionHistoryCaptions();
 // line names the day of its draw ("2026-12-20") instead.
 std::array<std::wstring, 6> predictionLineTexts(const CHistoryLine& line, std::int32_t hitCode,
                                                 const CDatedDraw* guessedAfter = nullptr);
+
+// What the last column says of a prediction whose upload still waits in the outbox.
+inline constexpr const wchar_t* unsentText = L"未上传";
+
+// Whether the prediction is one of AppState.unsentPredictions. User-interface thread.
+bool isUnsent(const PredictionRecord& prediction);

@@ -44,7 +44,7 @@ std::optional<CCellTip> cellTipAt(const std::vector<DrawRecord>& draws, int x, i
             return std::nullopt;
     } else {
         const auto reds = draw.begin() + record::drawFirstRed;
-        if (std::find(reds, reds + 6, ball) == reds + 6)
+        if (std::find(reds, reds + lottery::redsPerDraw, ball) == reds + lottery::redsPerDraw)
             return std::nullopt;
     }
     return CCellTip{tipText(draw[record::drawIssue], ball), tipBoxAt(x, y)};

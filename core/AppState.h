@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/Records.h"
+#include "core/Settings.h"
 
 #include <cstdint>
 #include <mutex>
@@ -30,9 +31,11 @@ struct CAppState {
     std::int32_t historyEnd = 0;
     std::int32_t nextDraw = 0;
     std::int64_t serverTime = 0; // seconds since 1970-01-01 00:00 UTC
-    std::int32_t build = 140223;
+    std::int32_t build = settings::programBuild;
     std::wstring countdownText;
     bool sampleDraws = false; // the feed marked its draws as the server's generated sample history
+    // Predictions whose upload waits in the outbox, renewed by the main window (UI thread only).
+    std::vector<PredictionRecord> unsentPredictions;
 };
 
 // Shown over the numbers while they are the sample history (AppState.sampleDraws).

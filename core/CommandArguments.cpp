@@ -1,5 +1,7 @@
 #include "core/CommandArguments.h"
 
+#include "core/Settings.h"
+
 bool optionValue(const std::string& name, int argc, const char* const* argv, int& i, std::string& value,
                  std::string& error)
 {
@@ -21,6 +23,11 @@ int refuseCommandLine(const std::string& tool, const std::string& problem, std::
 {
     err << tool << ": " << problem << "\nTry " << tool << " --help\n";
     return 2;
+}
+
+std::string versionLine(const std::string& tool)
+{
+    return tool + " " + settings::programVersion + " (build " + std::to_string(settings::programBuild) + ")";
 }
 
 sigset_t stopSignals()

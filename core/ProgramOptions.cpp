@@ -1,5 +1,6 @@
 #include "core/ProgramOptions.h"
 
+#include "core/CommandArguments.h"
 #include "core/Settings.h"
 #include "core/WideText.h"
 
@@ -32,8 +33,9 @@ std::string programUsageText()
            utf8FromWide(settings::dataServerBaseUrl) +
            ".\n"
            "\n"
+           "Options:\n"
            "  -h, --help     show this help and exit\n"
-           "      --version  show the version and exit\n"
+           "      --version  show the version and the build number and exit\n"
            "\n"
            "Saving the predictions: double-click the chart ten times (and once each time after) to\n"
            "save the predictions of the next draw as a text file, one ticket a line, in a folder you\n"
@@ -44,7 +46,7 @@ std::string programUsageText()
 
 std::string programVersionText()
 {
-    return std::string("quorvel ") + settings::programVersion + "\n";
+    return versionLine("quorvel") + "\n";
 }
 
 std::optional<int> answerProgramOptions(const wchar_t* commandLine, std::FILE* out)

@@ -8,7 +8,7 @@
 
 // The usage text, ending in a newline; it names the data server the program talks to.
 std::string programUsageText();
-// "quorvel <version>\n".
+// "quorvel <version> (build <build>)\n".
 std::string programVersionText();
 
 // When the first argument of `commandLine` (arguments separated by spaces, quoted ones in

@@ -11,6 +11,7 @@
 #include "frames/LocalNotices.h"
 #include "platform/dui/DirectUI.h"
 #include "predict/PredictionRequests.h"
+#include "predict/UnsentPredictions.h"
 #include "resources/ProgramBitmaps.h"
 #include "server/FeedReader.h"
 
@@ -121,6 +122,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
             const bool feedRead = readDataFeed(std::move(*body), &reading);
             noteFeedUnreadable(!feedRead);
             noteFeedRecordsLeftOut(reading.recordsLeftOut > 0);
+            listUnsentPredictions(); // what the server has not got yet is listed all the same
             splash.Dismiss();
             if (openMainWindow()) {
                 if (feedRead) {

@@ -6,6 +6,7 @@
 
 #include "core/AsciiText.h"
 #include "core/CommandArguments.h"
+#include "core/Settings.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,8 +20,9 @@ namespace {
 // Up to six digits, no sign.
 bool parseNumber(const std::string& text, int low, int high, int& value)
 {
-    const std::optional<std::int64_t> number =
-        text.starts_with('-') ? std::nullopt : parseDecimal(text, low, high, 6);
+    const std::optional<std::int64_t> number = parseDigits(text, high, 6);
+    if (number && *number < low)
+        return false;
     if (number)
         value = static_cast<int>(*number);
     return number.has_value();
@@ -65,8 +67,9 @@ CCommandLine parseCommandLine(int argc, const char* const* argv)
         std::string value;
         if (commandSeen && argument.rfind("--", 0) != 0) {
             line.arguments.push_back(argument);
-        } else if (argument == "--help" || argument == "-h") {
-            line.help = true;
+        } else if (argument == "--help" || argument == "-h" || argument == "--version") {
+            if (!line.help && !line.version) // the first of them decides
+                (argument == "--version" ? line.version : line.help) = true;
         } else if (optionValue("--listen", argc, argv, i, value, line.error)) {
             line.listen = value;
         } else if (optionValue("--port", argc, argv, i, value, line.error)) {
@@ -127,19 +130,25 @@ Commands:
                                  demonstrations and tests)
   sync [--source URL] [--count N] [--since ISSUE]
                                  fetch the newest published results (a results-notice JSON)
-                                 and merge them; URL is stored for later syncs; N draws per
-                                 request (default 30); --since backfills down to ISSUE
+                                 and merge them; URL is stored for later syncs once a sync
+                                 through it succeeded; N draws per request (default 30);
+                                 --since backfills down to ISSUE
   import FILE...                 import draw history files (the 29-field text or the JSON
                                  format); importing a file again changes nothing
   add-draw ISSUE DATE R1 R2 R3 R4 R5 R6 BLUE [WINNERS JACKPOT]
                                  add or correct one draw, e.g.
                                  add-draw 2024079 2024-07-11 01 05 09 17 22 30 08 3 8000000
   set-pool YUAN                  set the prize pool
-  add-notice BUILD MESSAGE URL   add a notice for program builds above BUILD-1 (URL: http or https)
+  add-notice BUILD MESSAGE URL   add a notice, with its link (http or https), that programs
+                                 of a build below BUILD show: )" +
+           versionLine("quorvel") + R"(
+                                 shows those of )" +
+           std::to_string(settings::programBuild + 1) + R"( and above
   remove-notice ID               remove a notice
   list-notices                   list the notices with their ids
-  status [--check]               show what the database holds and how fresh it is; with
-                                 --check the exit status is 1 when the data is overdue
+  status [--check]               show what the database holds, how fresh it is and the
+                                 program build whose notices count; with --check the exit
+                                 status is 1 when the data is overdue
   migrate SQLITE-FILE            copy a SQLite database into the PostgreSQL database named by
                                  --database; running it again changes nothing
   publish-backtest FILE.json     publish a report of quorvel-backtest --json at /backtest.html
@@ -148,10 +157,12 @@ Commands:
 Options:
   --listen ADDRESS     address to listen on (default 127.0.0.1)
   --port PORT          port to listen on (default 8614; 0 picks a free one)
-  --database FILE|URI  SQLite database file (default $XDG_DATA_HOME/quorvel/dataserver.sqlite3,
-                       else ~/.local/share/quorvel/dataserver.sqlite3), or a PostgreSQL
-                       database: postgresql://USER@HOST:PORT/DB; the password may come from
-                       PGPASSWORD or ~/.pgpass (PGPASSFILE) instead of the address
+  --database FILE|URI  SQLite database file, made when missing in a folder that must exist
+                       (default $XDG_DATA_HOME/quorvel/dataserver.sqlite3, else
+                       ~/.local/share/quorvel/dataserver.sqlite3, its folders made as
+                       needed), or a PostgreSQL database: postgresql://USER@HOST:PORT/DB;
+                       the password may come from PGPASSWORD or ~/.pgpass (PGPASSFILE)
+                       instead of the address
   --db-connections N   PostgreSQL connections this process opens at most (default 16)
   --public-url URL     how clients reach this server, for links in notices
                        (default http://ADDRESS:PORT)
@@ -168,9 +179,11 @@ Options:
   --predictions-per-uid N
                        predictions kept for one uid, the oldest go first (default 1000); the
                        feed carries the newest 500
-  (a limit of 0 turns it off; a request must be whole within 10 s, an idle connection closes
-  after 5 s)
   -h, --help           show this help
+      --version        show the version and the program build it goes with
+
+A limit of 0 turns it off. A request must be whole within 10 s; an idle connection closes
+after 5 s.
 
 The server logs one line per request to standard error and stops on SIGINT or SIGTERM.
 Started by systemd with a listening socket (quorvel-dataserver.socket), it serves on that

@@ -22,7 +22,8 @@ struct CCommandLine {
     int connections = 16; // database connections per process (PostgreSQL)
     std::string command = "serve";
     std::vector<std::string> arguments;
-    bool help = false;
+    bool help = false;    // --help or -h came first of it and --version
+    bool version = false; // --version came first
     std::string error; // set when the command line cannot be used
 };
 

@@ -2,6 +2,9 @@
 
 #include "backtest/ReportJson.h"
 #include "core/AsciiText.h"
+#include "core/CommandArguments.h"
+#include "core/IssueNumbers.h"
+#include "core/Settings.h"
 #include "core/Utf8Text.h"
 #include "dataserver/service/SafeText.h"
 #include "dataserver/store/Freshness.h"
@@ -131,7 +134,10 @@ int addNotice(CDrawStore& store, const std::vector<std::string>& a, std::ostream
         err << "add-notice: the database refused it\n";
         return 1;
     }
-    out << "notice " << *id << " added\n";
+    // A program shows the notices for builds above its own.
+    out << "notice " << *id << " added: programs of a build below " << build << " show it\n";
+    if (build <= settings::programBuild)
+        err << "add-notice: warning: " << versionLine("quorvel") << " does not show it, only older builds do\n";
     return 0;
 }
 
@@ -222,9 +228,12 @@ int showStatus(CDrawStore& store, const std::vector<std::string>& a, std::int64_
         return 1;
     }
     const CFreshness freshness = freshnessOf(*status, now);
+    out << "program build: " << versionLine("quorvel") << " shows the notices for builds above "
+        << settings::programBuild << '\n';
     out << "draws: " << status->draws << (status->sample ? " (sample data)" : "") << '\n';
     if (status->draws > 0)
-        out << "newest: " << status->newestIssue << " on " << status->newestDay << '\n';
+        out << "newest: " << longIssueIn(status->newestDay / 10000, status->newestIssue) << " on "
+            << dayText(status->newestDay) << '\n';
     out << "prize pool: " << status->prizePool << " yuan\npredictions: " << status->predictions << '\n';
     out << "results source: "
         << (source->empty() ? "none (sync --source URL)" : escapeControlCharacters(*source)) << '\n';

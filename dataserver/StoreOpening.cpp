@@ -5,9 +5,27 @@
 #include "dataserver/store/SqliteDrawStore.h"
 #include "dataserver/sync/PostgresSyncGuard.h"
 
+#include <filesystem>
+#include <system_error>
+
 std::string shownDatabase(const CCommandLine& line)
 {
     return line.database.empty() ? defaultDatabasePath() : displayedDatabaseAddress(line.database);
+}
+
+std::string databaseFolderProblem(const CCommandLine& line)
+{
+    if (line.database.empty())
+        return {};
+    const CDatabaseAddress address = parseDatabaseAddress(line.database);
+    if (address.kind != CDatabaseAddress::Kind::sqliteFile)
+        return {};
+    const std::filesystem::path folder = std::filesystem::path(address.value).parent_path();
+    std::error_code error;
+    if (folder.empty() || std::filesystem::is_directory(folder, error))
+        return {};
+    return "no folder " + folder.string() + " for the database " + address.value +
+           " (a new database is made only in a folder that exists)";
 }
 
 std::unique_ptr<CDrawStore> openDrawStore(const CCommandLine& line, std::string* problem)
@@ -26,7 +44,7 @@ std::unique_ptr<CDrawStore> openDrawStore(const CCommandLine& line, std::string*
         store = CPostgresDrawStore::Open(address.value, line.connections, &reason);
         break;
     case CDatabaseAddress::Kind::sqliteFile:
-        if (!createParentFolders(address.value, &reason)) {
+        if (line.database.empty() && !createParentFolders(address.value, &reason)) {
             if (problem)
                 *problem = "no place for the database " + reason + "; use --database FILE";
             return nullptr;

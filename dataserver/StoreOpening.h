@@ -13,6 +13,11 @@
 // and names the database as displayedDatabaseAddress shows it (never with its password).
 std::unique_ptr<CDrawStore> openDrawStore(const CCommandLine& line, std::string* problem);
 
+// Why a SQLite file named by --database cannot be made: its folder does not exist or is no
+// folder (a mistyped path would otherwise become a new, empty database); empty when it can. The
+// default place is made as needed instead.
+std::string databaseFolderProblem(const CCommandLine& line);
+
 // The database the command line names, as it may be shown.
 std::string shownDatabase(const CCommandLine& line);
 

@@ -4,6 +4,7 @@
 #include "core/IssueNumbers.h"
 #include "core/LotteryRules.h"
 #include "dataserver/StoreCommands.h"
+#include "dataserver/service/SafeText.h"
 
 #include <ctime>
 
@@ -82,12 +83,8 @@ int runSyncCommand(CDrawStore& store, CSyncGuard& guard, const std::vector<std::
         err << "sync: " << problem << '\n';
         return 2;
     }
-    if (sourceGiven && !store.SetSourceUrl(request.source)) {
-        err << "sync: the database refused the source\n";
-        return 1;
-    }
+    const std::optional<std::string> stored = store.SourceUrl();
     if (!sourceGiven) {
-        const std::optional<std::string> stored = store.SourceUrl();
         if (!stored || stored->empty()) {
             err << "sync: no results source stored yet: give --source URL\n";
             return 2;
@@ -97,6 +94,17 @@ int runSyncCommand(CDrawStore& store, CSyncGuard& guard, const std::vector<std::
     const CSyncReport report =
         syncResults(store, guard, request, options, static_cast<std::int64_t>(std::time(nullptr)));
     printReport(report, out, err);
+    // A new source replaces the stored one only once it has answered: a mistyped address must
+    // not stop the syncs of serve --sync.
+    if (sourceGiven && !succeeded(report)) {
+        err << "sync: the new source was not stored, as the sync through it failed; "
+            << (stored && !stored->empty() ? "the stored one stays: " + escapeControlCharacters(*stored)
+                                           : std::string("none is stored"))
+            << '\n';
+    } else if (sourceGiven && request.source != stored && !store.SetSourceUrl(request.source)) {
+        err << "sync: the database refused the source\n";
+        return 1;
+    }
     if (!succeeded(report))
         return 1;
     return report.refused.empty() ? 0 : 3;

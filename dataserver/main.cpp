@@ -10,6 +10,7 @@
 #include "dataserver/service/DataService.h"
 #include "dataserver/service/SocketActivation.h"
 #include "dataserver/store/DatabaseAddress.h"
+#include "dataserver/store/Freshness.h"
 #include "dataserver/store/Migration.h"
 #include "dataserver/store/SqliteDrawStore.h"
 #include "dataserver/sync/SyncScheduler.h"
@@ -63,14 +64,10 @@ std::int64_t wallClock()
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 
+// Beijing time with its zone, as the request log and status write times.
 void logLine(const std::string& text)
 {
-    const std::time_t wall = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&wall, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    std::fprintf(stderr, "%s %s\n", stamp, text.c_str());
+    std::fprintf(stderr, "%s %s\n", beijingTimeText(std::time(nullptr)).c_str(), text.c_str());
 }
 
 // The socket systemd handed over when it started the server on demand, else one of its own
@@ -171,12 +168,20 @@ int main(int argc, char** argv)
         std::cout << usageText();
         return 0;
     }
+    if (line.version) {
+        std::cout << versionLine("quorvel-dataserver") << '\n';
+        return 0;
+    }
     if (!line.error.empty())
         return refuseCommandLine("quorvel-dataserver", line.error, std::cerr);
     if (line.command != "serve" && line.command != "sync" && line.command != "migrate" &&
         !isStoreCommand(line.command))
         return refuseCommandLine("quorvel-dataserver", "unknown command " + line.command, std::cerr);
-    std::string problem;
+    std::string problem = databaseFolderProblem(line);
+    if (!problem.empty()) {
+        std::cerr << "quorvel-dataserver: " << problem << '\n';
+        return 2;
+    }
     const std::unique_ptr<CDrawStore> store = openDrawStore(line, &problem);
     if (!store) {
         std::cerr << "quorvel-dataserver: " << problem << '\n';

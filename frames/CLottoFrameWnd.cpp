@@ -12,6 +12,7 @@
 #include "frames/PredictionHandOff.h"
 #include "predict/PredictionRequests.h"
 #include "predict/PredictionWorker.h"
+#include "predict/UnsentPredictions.h"
 
 #include <atomic>
 
@@ -124,6 +125,7 @@ void CLottoFrameWnd::OnGetMinMaxInfo(LPARAM lParam)
 void CLottoFrameWnd::OnTimer()
 {
     if (isNoticeTick(tickCount)) {
+        refreshUnsentPredictions(); // an upload taken meanwhile is no longer marked
         ShowNextNotice();
     }
     ++tickCount;

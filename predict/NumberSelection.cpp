@@ -40,8 +40,8 @@ CSelectedNumbers selectNumbers(const DrawScores& scores)
     CSelectedNumbers chosen;
 
     std::vector<CCandidate> reds = candidates(scores, 0, predictor::redCount);
-    std::nth_element(reds.begin(), reds.begin() + 5, reds.end(), higherScore);
-    for (int i = 0; i < 6; ++i)
+    std::nth_element(reds.begin(), reds.begin() + (lottery::redsPerDraw - 1), reds.end(), higherScore);
+    for (int i = 0; i < lottery::redsPerDraw; ++i)
         chosen.reds[i] = reds[i].number;
     std::sort(chosen.reds.begin(), chosen.reds.end());
 

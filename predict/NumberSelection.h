@@ -7,7 +7,7 @@
 #include <cstdint>
 
 struct CSelectedNumbers {
-    std::array<std::int32_t, 6> reds{}; // ascending
+    RedNumbers reds{}; // ascending
     std::int32_t blue = 0;
 };
 

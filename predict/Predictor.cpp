@@ -80,7 +80,7 @@ DrawScores trainAndRun(fann* ann, fann_train_data* data, const std::vector<DrawR
 void encodeDrawInto(const DrawRecord& draw, fann_type* row)
 {
     std::fill_n(row, predictor::patternSize, 0.0f);
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < lottery::redsPerDraw; ++i)
         setOne(row, draw[record::drawFirstRed + i], 0, predictor::redCount);
     setOne(row, draw[record::drawBlue], predictor::redCount, predictor::blueCount);
 }

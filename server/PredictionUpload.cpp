@@ -45,6 +45,30 @@ std::string predictionUploadBody(const std::vector<PredictionRecord>& requestLis
     return body;
 }
 
+std::vector<PredictionRecord> predictionsOfUploadBody(const std::string& body)
+{
+    int day = 0, user = 0, draw = 0, consumed = 0;
+    if (std::sscanf(body.c_str(), "day=%d&uid=%d&draw=%d&exports=%n", &day, &user, &draw, &consumed) != 3 ||
+        consumed == 0)
+        return {};
+    std::vector<PredictionRecord> records;
+    for (std::size_t at = static_cast<std::size_t>(consumed); at < body.size();) {
+        const std::size_t bar = body.find('|', at);
+        if (bar == std::string::npos)
+            break; // cut short
+        PredictionRecord r{day, draw};
+        int n = 0;
+        const std::string entry = body.substr(at, bar - at);
+        if (std::sscanf(entry.c_str(), "%d,%d,%d,%d,%d,%d,%d%n", &r[2], &r[3], &r[4], &r[5], &r[6], &r[7], &r[8],
+                        &n) != 7 ||
+            static_cast<std::size_t>(n) != entry.size())
+            break;
+        records.push_back(r);
+        at = bar + 1;
+    }
+    return records;
+}
+
 long sendUploadBody(const std::string& body)
 {
     HttpExchange exchange(dataServerBaseUrl() + L"/Post/post_exports2");

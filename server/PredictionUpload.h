@@ -17,6 +17,11 @@ std::string predictionUploadBody(const std::vector<PredictionRecord>& requestLis
 std::string predictionUploadHead(std::int32_t day, std::int32_t draw);
 std::string predictionUploadEntry(const PredictionRecord& record);
 
+// The records a body carries (what predictionUploadBody wrote: day, draw and each entry's
+// numbers), in its order; an entry cut short or not of seven numbers ends the list there, and a
+// body that is no upload gives none.
+std::vector<PredictionRecord> predictionsOfUploadBody(const std::string& body);
+
 // The most one upload takes, all the HTTP client's attempts together: an upload the server does
 // not answer waits in the outbox after this, not after three full attempts.
 inline constexpr long uploadTimeLimitMs = 30000;

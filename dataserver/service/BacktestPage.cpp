@@ -118,7 +118,7 @@ std::string figureTable(const CBacktestReport& r)
            "</td><td>" + formatText("%.4f", r.random.fairReturnPerYuan) + "</td><td>" +
            formatText("%.4f", r.exact.fairReturnPerYuan) + "</td></tr>\n</tbody></table>\n";
     out += "<h2>红球命中个数分布（注数）</h2>\n<table><thead><tr><th></th>";
-    for (int k = 0; k <= 6; ++k)
+    for (int k = 0; k <= lottery::redsPerDraw; ++k)
         out += "<th>" + std::to_string(k) + "</th>";
     out += "</tr></thead><tbody>\n";
     const auto hitsRow = [&out](const char* name, const RedHitCounts& counts) {

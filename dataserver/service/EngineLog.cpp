@@ -1,22 +1,13 @@
 #include "dataserver/service/internal/EngineLog.h"
 
 #include "dataserver/service/SafeText.h"
+#include "dataserver/store/Freshness.h"
 
 #include <ctime>
 
 namespace {
 
 constexpr auto logInterval = std::chrono::seconds(5); // at most one summary line per kind
-
-std::string timeStamp()
-{
-    const std::time_t wall = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&wall, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    return stamp;
-}
 
 } // namespace
 
@@ -49,7 +40,8 @@ void CEngineLog::SetSink(Sink newSink)
 
 void CEngineLog::Log(const std::string& line)
 {
-    const std::string stamped = timeStamp() + " " + line;
+    // Beijing time with its zone, as status shows times and the draws are held.
+    const std::string stamped = beijingTimeText(std::time(nullptr)) + " " + line;
     std::lock_guard<std::mutex> lock(sinkMutex);
     if (sink)
         sink(stamped);

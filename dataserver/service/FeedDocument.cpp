@@ -1,10 +1,12 @@
 #include "dataserver/service/FeedDocument.h"
 
+#include "core/LotteryRules.h"
 #include "core/MarkupText.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -47,7 +49,8 @@ void balls(std::string& out, const std::int32_t* numbers)
 {
     static constexpr const char* names[] = {"redball1", "redball2", "redball3", "redball4",
                                             "redball5", "redball6", "blueball"};
-    for (int i = 0; i < 7; ++i)
+    static_assert(std::size(names) == lottery::redsPerDraw + 1, "six reds, then the blue");
+    for (std::size_t i = 0; i < std::size(names); ++i)
         element(out, names[i], numbers[i], true);
 }
 

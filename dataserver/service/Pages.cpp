@@ -1,6 +1,7 @@
 #include "dataserver/service/Pages.h"
 
 #include "core/AsciiText.h"
+#include "core/IssueNumbers.h"
 #include "core/LotteryRules.h"
 #include "core/MarkupText.h"
 #include "dataserver/store/Freshness.h"
@@ -193,8 +194,8 @@ std::string statusPage(const CStoreStatus& status, std::int64_t now)
                "p>\n";
     out += "<dl><dt>开奖记录</dt><dd>" + std::to_string(status.draws) + " 期";
     if (status.draws > 0)
-        out += "，最新一期 " + std::to_string(status.newestIssue) + "（" + std::to_string(status.newestDay) +
-               "）";
+        out += "，最新一期 " + std::to_string(longIssueIn(status.newestDay / 10000, status.newestIssue)) +
+               "（" + dayText(status.newestDay) + "）";
     out += "</dd>" + freshnessItems(status, now) + "<dt>奖池</dt><dd>" + std::to_string(status.prizePool) +
            " 元</dd>";
     out += "<dt>已保存的预测</dt><dd>" + std::to_string(status.predictions) + " 注</dd></dl>\n";

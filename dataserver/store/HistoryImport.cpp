@@ -1,7 +1,10 @@
 #include "dataserver/store/HistoryImport.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -38,6 +41,35 @@ void countOutcomes(CImportReport& report, const CMergeResult& result)
             break;
         }
     }
+}
+
+// One line per kind of issue, in the order the kinds first came, at its first line: a file of
+// old draws holds the same doubt on hundreds of rows.
+std::string issueLines(const std::vector<CImportIssue>& issues, const std::string& path, const char* what)
+{
+    constexpr std::size_t shownLines = 5;
+    std::vector<std::pair<std::string, std::vector<int>>> kinds;
+    for (const CImportIssue& issue : issues) {
+        auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == issue.text; });
+        if (kind == kinds.end())
+            kind = kinds.insert(kinds.end(), {issue.text, {}});
+        kind->second.push_back(issue.line);
+    }
+    std::ostringstream out;
+    for (auto& [text, lines] : kinds) {
+        std::sort(lines.begin(), lines.end());
+        out << path << ':' << lines.front() << ": " << what << ": " << text;
+        if (lines.size() > 1) {
+            out << " (" << lines.size() << " rows: lines";
+            for (std::size_t i = 0; i < lines.size() && i < shownLines; ++i)
+                out << (i == 0 ? " " : ", ") << lines[i];
+            if (lines.size() > shownLines)
+                out << " and " << lines.size() - shownLines << " more";
+            out << ')';
+        }
+        out << '\n';
+    }
+    return out.str();
 }
 
 } // namespace
@@ -92,12 +124,7 @@ CImportReport importHistoryFile(CDrawStore& store, const std::string& path)
 
 std::string importIssues(const CImportReport& report, const std::string& path)
 {
-    std::ostringstream out;
-    for (const CImportIssue& issue : report.file.rejected)
-        out << path << ':' << issue.line << ": rejected: " << issue.text << '\n';
-    for (const CImportIssue& issue : report.file.warnings)
-        out << path << ':' << issue.line << ": warning: " << issue.text << '\n';
-    return out.str();
+    return issueLines(report.file.rejected, path, "rejected") + issueLines(report.file.warnings, path, "warning");
 }
 
 std::string importSummary(const CImportReport& report, const std::string& path)

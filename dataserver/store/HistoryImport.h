@@ -28,7 +28,9 @@ CImportReport mergeHistory(CDrawStore& store, CHistoryFile file);
 // Reads the file first; a missing or unreadable file stores nothing.
 CImportReport importHistoryFile(CDrawStore& store, const std::string& path);
 
-// For the operator: "path:line: rejected: ..." and "path:line: warning: ..." lines, and the
-// summary line (what was added, updated, kept, or why nothing was stored).
+// For the operator: one "path:line: rejected: ..." or "path:line: warning: ..." line per kind,
+// at its first line, with the count and the first five lines when rows share it
+// ("... (89 rows: lines 8, 9, 10, 11, 12 and 84 more)"), and the summary line (what was added,
+// updated, kept, or why nothing was stored).
 std::string importIssues(const CImportReport& report, const std::string& path);
 std::string importSummary(const CImportReport& report, const std::string& path);

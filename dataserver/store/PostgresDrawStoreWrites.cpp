@@ -23,9 +23,9 @@ std::string storableText(const std::string& text)
 
 bool CPostgresDrawStore::AddPredictions(const CUploadForm& form, std::int64_t receivedAt)
 {
-    CIntArray numbers[7];
-    for (const auto& entry : form.entries)
-        for (int i = 0; i < 7; ++i)
+    CIntArray numbers[std::tuple_size_v<UploadEntry>]; // one column per ball
+    for (const UploadEntry& entry : form.entries)
+        for (std::size_t i = 0; i < entry.size(); ++i)
             numbers[i].Add(entry[i]);
     CPgParams params;
     params.Add(form.uid).Add(form.day).Add(form.draw).Add(receivedAt).Add(uploadEntriesText(form));

@@ -26,7 +26,7 @@ bool parseEntry(std::string_view text, UploadEntry& entry, std::string& problem)
         return false;
     }
     const RedNumbers reds{entry[0], entry[1], entry[2], entry[3], entry[4], entry[5]};
-    if (const char* reason = numbersProblem(reds, entry[6])) {
+    if (const char* reason = numbersProblem(reds, entry[lottery::redsPerDraw])) {
         problem = reason;
         return false;
     }

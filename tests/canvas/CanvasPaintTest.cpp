@@ -67,6 +67,26 @@ TEST_F(CCanvasPaint, TheSampleHistoryIsMarkedWhereTheNumbersAre)
     }
 }
 
+// A prediction whose upload waits in the outbox says so in its last column, in its own colour.
+TEST_F(CCanvasPaint, APredictionNotYetUploadedIsMarked)
+{
+    const CRgb amber{240, 190, 70};
+    const PredictionRecord waiting = prediction(14023, {2, 5, 11, 17, 23, 31}, 9);
+    const PredictionRecord sent = prediction(14023, {1, 5, 11, 17, 23, 31}, 9);
+    {
+        auto lock = lockPredictionList();
+        AppState.predictions = {sent, waiting};
+        AppState.historyEnd = 2;
+    }
+    AppState.unsentPredictions = {waiting};
+    Paint();
+    EXPECT_GT(Ink(cell(canvasLayout::historyColumns[5], canvasLayout::historyPanelRect, 1), amber), 5);
+    EXPECT_EQ(Ink(cell(canvasLayout::historyColumns[5], canvasLayout::historyPanelRect, 2), amber), 0);
+    AppState.unsentPredictions.clear();
+    Paint();
+    EXPECT_EQ(Ink(cell(canvasLayout::historyColumns[5], canvasLayout::historyPanelRect, 1), amber), 0);
+}
+
 TEST_F(CCanvasPaint, DrawsStrongAndFineGridLines)
 {
     Paint();

@@ -1,5 +1,7 @@
-// The data server program's sync commands as an operator runs them: sync stores the source,
-// status --check answers by its exit status, and serve --sync follows the stored source.
+// The data server program as an operator runs it: sync stores the source, status --check answers
+// by its exit status, serve --sync follows the stored source, dates are yyyy-mm-dd and times
+// carry their zone in status and in the log, and a database is made only in a folder that
+// exists.
 #include "ResultsSource.h"
 
 #include "tests/support/ChildProcess.h"
@@ -11,6 +13,10 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +50,12 @@ TEST(DataServerProgram, SyncStoresTheSourceAndServeSyncFollowsIt)
     out = run(database, "status --check"); // results of 2024 are long overdue
     EXPECT_NE(out.find("freshness: overdue"), std::string::npos) << out;
     EXPECT_NE(out.find("[exit 1]"), std::string::npos) << out;
+    // Issues as the operator writes them, days as yyyy-mm-dd, times with their zone.
+    EXPECT_NE(out.find("\nnewest: 2024078 on 2024-07-09\n"), std::string::npos) << out;
+    EXPECT_TRUE(
+        std::regex_search(out, std::regex(R"(\nlast sync: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d \+0800, )"
+                                          R"(last successful: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d \+0800\n)")))
+        << out;
 
     const int asked = source.Requests();
     CChildProcess serve({program, "--database", database, "--port", "0", "serve", "--sync"});
@@ -51,8 +63,63 @@ TEST(DataServerProgram, SyncStoresTheSourceAndServeSyncFollowsIt)
     ASSERT_TRUE(serve.WaitForError("sync: 1 page", std::chrono::seconds(60))) << serve.ErrorText();
     EXPECT_GT(source.Requests(), asked); // the catch-up at start-up
     EXPECT_EQ(serve.ErrorText().find("name=ssq"), std::string::npos) << serve.ErrorText();
+    const std::string marker = "listening on 127.0.0.1 port ";
+    const std::size_t at = serve.ErrorText().find(marker);
+    ASSERT_NE(at, std::string::npos) << serve.ErrorText();
+    httplib::Client client("127.0.0.1", std::atoi(serve.ErrorText().c_str() + at + marker.size()));
+    ASSERT_TRUE(client.Get("/"));
+    ASSERT_TRUE(serve.WaitForError("GET / 200", std::chrono::seconds(30))) << serve.ErrorText();
+    // The sync's lines and the request's, each stamped with its zone.
+    std::istringstream lines(serve.ErrorText());
+    int stamped = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("sync: ") == std::string::npos && line.find("GET / 200") == std::string::npos)
+            continue;
+        EXPECT_TRUE(std::regex_search(line, std::regex(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \+0800 )")))
+            << line;
+        ++stamped;
+    }
+    EXPECT_GE(stamped, 2) << serve.ErrorText();
     kill(serve.Pid(), SIGTERM);
     EXPECT_EQ(serve.WaitForExit(std::chrono::seconds(60)), 0);
+}
+
+// A mistyped --database would otherwise become a new, empty database that status reports as
+// "draws: 0" and serve serves: a folder that does not exist is refused, naming it, whatever the
+// command; a new database is made only in a folder that exists.
+TEST(DataServerProgram, ADatabaseInAFolderThatDoesNotExistIsRefused)
+{
+    const CTempFolder folder;
+    const std::string history = folder.File("history.txt");
+    std::ofstream(history) << "2024001 2024-01-02 01 02 03 04 05 06 07 06 05 04 03 02 01 300 1000 1 6000000 "
+                              "1 1 1 1 1 1 1 1 1 1\n";
+    std::ofstream(folder.File("plain-file")) << "not a folder";
+    struct Case {
+        std::string database;
+        std::string missing; // the folder the message names
+    };
+    const Case cases[] = {
+        {folder.File("missing/deeper/data.sqlite3"), folder.File("missing/deeper")},
+        {folder.File("plain-file/data.sqlite3"), folder.File("plain-file")},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& command :
+             std::vector<std::string>{"status", "serve", "import '" + history + "'", "list-notices"}) {
+            SCOPED_TRACE(c.database + " " + command);
+            const std::string out = run(c.database, command);
+            EXPECT_NE(out.find("no folder " + c.missing + " for the database " + c.database),
+                      std::string::npos)
+                << out;
+            EXPECT_TRUE(out.ends_with("[exit 2]\n")) << out;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.File("missing"))) << "no folder was made";
+
+    const std::string database = folder.File("data.sqlite3");
+    const std::string out = run(database, "status");
+    EXPECT_NE(out.find("\ndraws: "), std::string::npos) << out;
+    EXPECT_TRUE(out.ends_with("[exit 0]\n")) << out;
+    EXPECT_TRUE(std::filesystem::is_regular_file(database)) << "a new database in a folder that exists";
 }
 
 // The feed of a server started on `database` with `serveArguments`, fetched once it listens;

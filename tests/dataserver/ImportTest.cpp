@@ -183,6 +183,40 @@ TEST_P(HistoryImport, BadTextRowsAreReportedWithTheirLines)
     EXPECT_EQ(server.Store().Status()->prizePool, 1200);
 }
 
+// Old files hold the same doubt on hundreds of rows: one line per kind, at its first line, with
+// the count and the first five lines; a kind of one row keeps the plain form.
+TEST_P(HistoryImport, WarningsOfOneKindShareOneLineWithTheirCountAndFirstLines)
+{
+    CTestDataServer server{GetParam(), nullptr};
+    const std::string prizes = " 300 1000 1 6000000 1 1 1 1 1 1 1 1 1 1\n";
+    const std::string none = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+    const std::string numbers = " 01 02 03 04 05 06 07 06 05 04 03 02 01";
+    const std::vector<std::pair<const char*, const std::string*>> rows = {
+        {"2024001 2024-01-02", &none}, {"2024002 2024-01-04", &none},   {"2024003 2024-01-07", &none},
+        {"2024004 2024-01-09", &none}, {"2024005 2024-01-11", &prizes}, {"2024006 2024-01-13", &prizes},
+        {"2024007 2024-01-14", &none}, {"2024008 2024-01-16", &none},   {"2024009 2024-01-17", &prizes},
+        {"2024010 2024-01-18", &none}, {"2024011 2024-01-19", &none},   {"2024012 2024-01-21", nullptr},
+    };
+    std::string text;
+    for (const auto& [start, money] : rows)
+        text += start + numbers + (money ? *money : std::string(" 300 1000 0 5000000 1 1 1 1 1 1 1 1 1 1\n"));
+    const std::string path = server.Folder().File("old.txt");
+    std::ofstream(path) << text;
+
+    std::ostringstream out, err;
+    EXPECT_EQ(runStoreCommand(server.Store(), "import", {path}, out, err), 0);
+    EXPECT_EQ(err.str(), path +
+                             ":1: warning: no prize data (all money fields are 0); jackpot stored as unknown"
+                             " (8 rows: lines 1, 2, 3, 4, 7 and 3 more)\n" +
+                             path +
+                             ":6: warning: date is not a Tuesday, Thursday or Sunday; taken as published"
+                             " (3 rows: lines 6, 9, 11)\n" +
+                             path +
+                             ":12: warning: 0 jackpot winners with a jackpot amount of 5000000; taken as "
+                             "published\n");
+    EXPECT_NE(out.str().find("12 draws read: 12 added"), std::string::npos) << out.str();
+}
+
 TEST_P(HistoryImport, BadJsonRowsAreReportedAndBrokenJsonStoresNothing)
 {
     CTestDataServer server{GetParam(), nullptr};

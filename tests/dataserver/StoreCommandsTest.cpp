@@ -1,6 +1,8 @@
 // The operator's commands that keep the data current.
 #include "TestDataServer.h"
 
+#include "core/Settings.h"
+#include "dataserver/CommandLine.h"
 #include "dataserver/StoreCommands.h"
 #include "tests/support/NoticeLinkCases.h"
 
@@ -74,12 +76,51 @@ TEST_P(StoreCommands, PoolAndNotices)
 
     std::string output;
     EXPECT_EQ(run(store, "add-notice", {"140224", "新版本 <可用>", "https://e.org/new?a=1&b=2"}, &output), 0);
-    EXPECT_EQ(output, "notice 1 added\n");
+    EXPECT_EQ(output, "notice 1 added: programs of a build below 140224 show it\n");
     EXPECT_EQ(run(store, "list-notices", {}, &output), 0);
     EXPECT_EQ(output, "1\t140224\t新版本 <可用>\thttps://e.org/new?a=1&b=2\n");
     EXPECT_EQ(run(store, "remove-notice", {"1"}), 0);
     EXPECT_EQ(run(store, "remove-notice", {"1"}), 1);
     EXPECT_TRUE(store.Notices()->empty());
+}
+
+// A program shows the notices for builds above its own: add-notice, status and the help say so
+// with the build this release's program reports, and add-notice warns when that program would
+// not show the notice.
+TEST(StoreCommands, NoticesSayWhichBuildsShowThem)
+{
+    const int build = settings::programBuild;
+    const std::string program =
+        "quorvel " + std::string(settings::programVersion) + " (build " + std::to_string(build) + ")";
+    struct Case {
+        int build;
+        bool shownByThisRelease;
+    };
+    for (const Case c :
+         {Case{build - 1, false}, Case{build, false}, Case{build + 1, true}, Case{999999, true}}) {
+        SCOPED_TRACE(c.build);
+        CTestDataServer server;
+        std::ostringstream out, err;
+        ASSERT_EQ(runStoreCommand(server.Store(), "add-notice",
+                                  {std::to_string(c.build), "新版本", "https://e.org/"}, out, err),
+                  0);
+        EXPECT_EQ(out.str(),
+                  "notice 1 added: programs of a build below " + std::to_string(c.build) + " show it\n");
+        EXPECT_EQ(err.str(), c.shownByThisRelease ? ""
+                                                  : "add-notice: warning: " + program +
+                                                        " does not show it, only older builds do\n");
+    }
+    CTestDataServer server;
+    std::string output;
+    run(server.Store(), "status", {}, &output);
+    EXPECT_NE(output.find("program build: " + program + " shows the notices for builds above " +
+                          std::to_string(build) + "\n"),
+              std::string::npos)
+        << output;
+    const std::string help = usageText();
+    EXPECT_NE(help.find("of a build below BUILD show: " + program), std::string::npos) << help;
+    EXPECT_NE(help.find("shows those of " + std::to_string(build + 1) + " and above"), std::string::npos)
+        << help;
 }
 
 TEST(StoreCommands, NoticeLinksAndTextsThatCouldMisleadAreRefused)

@@ -6,6 +6,7 @@
 #include "core/LotteryRules.h"
 #include "dataserver/SyncCommand.h"
 #include "dataserver/sync/ResultsNotice.h"
+#include "tests/support/RefusingPort.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -305,6 +306,71 @@ TEST(ResultsSync, TheTransportsFailuresStoreNothing)
              {"--source", "file:///etc/passwd"}, {"--count", "0"}, {"--since", "24001"}, {"--what"}, {}})
         EXPECT_EQ(sync(fresh.Store(), bad).status, 2) << bad.size(); // {}: no source stored yet
     EXPECT_EQ(fresh.Store().SourceUrl(), "");
+}
+
+// sync --source keeps a new source only once a sync through it succeeded: a mistyped or dead
+// address never replaces one that works (which serve --sync and status go on using).
+TEST(ResultsSync, ANewSourceIsKeptOnlyAfterASyncThroughItSucceeded)
+{
+    const CRefusingPort refusing;
+    const std::wstring wide = refusing.Url(L"/notice?name=ssq");
+    const std::string refusedUrl(wide.begin(), wide.end()); // an ASCII address
+    enum class Answer { refused, http503, webPage, notice, partlyRefused };
+    struct Case {
+        const char* name;
+        bool goodStoredBefore;
+        Answer answer;
+        int status;
+        bool newStored;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"nothing stored, the new one refuses connections", false, Answer::refused, 1, false,
+         "none is stored"},
+        {"the new one refuses connections", true, Answer::refused, 1, false, "the stored one stays: "},
+        {"the new one answers 503", true, Answer::http503, 1, false, "the stored one stays: "},
+        {"the new one answers a web page", true, Answer::webPage, 1, false, "the stored one stays: "},
+        {"the new one answers the notice", true, Answer::notice, 0, true, "2 added"},
+        {"the new one answers with a draw refused", true, Answer::partlyRefused, 3, true, "1 refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestDataServer server;
+        CResultsSource good, fresh;
+        good.SetDraws({d77, d76});
+        if (c.goodStoredBefore) {
+            ASSERT_EQ(sync(server.Store(), {"--source", good.Url()}).status, 0);
+        }
+        switch (c.answer) {
+        case Answer::refused:
+            break;
+        case Answer::http503:
+            fresh.SetAnswer(noticeOf({d78}), 503);
+            break;
+        case Answer::webPage:
+            fresh.SetAnswer("<!DOCTYPE html><html><body>维护中</body></html>");
+            break;
+        case Answer::notice:
+            fresh.SetDraws({d79, d78, d77});
+            break;
+        case Answer::partlyRefused:
+            fresh.SetAnswer(noticeOf({d79, noticeDraw("2024078", "2024-07-09", "05,09,14,21,22,34", "12")}));
+            break;
+        }
+        const std::string url = c.answer == Answer::refused ? refusedUrl : fresh.Url();
+        const CRun run = sync(server.Store(), {"--source", url});
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        EXPECT_NE((run.out + run.err).find(c.said), std::string::npos) << run.out << run.err;
+        const std::string before = c.goodStoredBefore ? good.Url() : "";
+        EXPECT_EQ(server.Store().SourceUrl(), c.newStored ? url : before);
+        // The message names the source that stays, and a later sync without --source uses it.
+        if (c.goodStoredBefore && !c.newStored) {
+            EXPECT_NE(run.err.find(good.Url()), std::string::npos) << run.err;
+            const int asked = good.Requests();
+            EXPECT_EQ(sync(server.Store(), {}).status, 0);
+            EXPECT_GT(good.Requests(), asked);
+        }
+    }
 }
 
 TEST(ResultsSync, OneSyncAtATime)

@@ -137,6 +137,36 @@ TEST_F(InstalledProgram, EveryFileIsInItsPlace)
     EXPECT_NE(socket.find("ListenStream=127.0.0.1:8614\n"), std::string::npos) << socket;
 }
 
+// The man pages are made from each program's --help: every option and command it lists is in
+// the page, beside the hand-written description and examples.
+TEST_F(InstalledProgram, ManPagesHoldEveryOptionAndCommandOfTheHelp)
+{
+    std::vector<std::string> programs = {"quorvel", "quorvel-dataserver"};
+    if (QUORVEL_HAVE_BACKTEST)
+        programs.push_back("quorvel-backtest");
+    const std::regex option(R"((^|[ \[,|])(--[a-z][a-z-]+))");
+    const std::regex command(R"(^  ([a-z][a-z-]+)( |$))"); // "  add-notice BUILD ..."
+    for (const std::string& program : programs) {
+        SCOPED_TRACE(program);
+        const std::string help = commandOutput("'" + (prefix / "bin" / program).string() + "' --help");
+        std::string page = commandOutput("gzip -dc '" + (prefix / "share/man/man1" / program).string() + ".1.gz'");
+        page = std::regex_replace(page, std::regex(R"(\\-)"), "-"); // roff writes a minus as \-
+        std::vector<std::string> named;
+        std::istringstream lines(help);
+        for (std::string line; std::getline(lines, line);) {
+            for (std::sregex_iterator it(line.begin(), line.end(), option), end; it != end; ++it)
+                named.push_back((*it)[2]);
+            if (std::smatch m; std::regex_search(line, m, command))
+                named.push_back(m[1]);
+        }
+        EXPECT_GE(named.size(), 2u) << help;
+        for (const std::string& name : named)
+            EXPECT_NE(page.find(name), std::string::npos) << name;
+        for (const char* section : {".SH DESCRIPTION", ".SH OPTIONS", ".SH EXAMPLES", ".SH \"SEE ALSO\""})
+            EXPECT_NE(page.find(section), std::string::npos) << section;
+    }
+}
+
 TEST_F(InstalledProgram, DesktopEntryMetainfoAndUnitsPassTheirValidators)
 {
     const fs::path desktop = prefix / "share/applications" / (kAppId + ".desktop");

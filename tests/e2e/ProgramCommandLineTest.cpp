@@ -13,6 +13,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 using namespace std::chrono_literals;
@@ -45,7 +47,32 @@ TEST(ProgramCommandLine, HelpAndVersionAnswerWithoutAWindow)
         EXPECT_EQ(runWithoutDisplay(c.arguments), c.answer + "[exit 0]\n");
     }
     EXPECT_NE(programUsageText().find("Usage: quorvel"), std::string::npos);
-    EXPECT_EQ(programVersionText(), "quorvel " QUORVEL_VERSION "\n");
+    EXPECT_EQ(programVersionText(), "quorvel " QUORVEL_VERSION " (build " QUORVEL_BUILD ")\n");
+}
+
+// The program and its two tools answer --help and --version alike: on standard output, exit
+// status 0, the first of the two deciding; --version names the release and the program's build.
+TEST(ProgramCommandLine, EveryProgramOfTheReleaseAnswersHelpAndVersionAlike)
+{
+    std::vector<std::string> programs = {"quorvel", "quorvel-dataserver"};
+    if (QUORVEL_HAVE_BACKTEST)
+        programs.push_back("quorvel-backtest");
+    for (const std::string& name : programs) {
+        SCOPED_TRACE(name);
+        const auto run = [&name](const std::string& arguments) {
+            return commandOutput("env -u DISPLAY -u WAYLAND_DISPLAY '" QUORVEL_BIN_DIR "/" + name + "' " +
+                                 arguments + " 2>/dev/null; echo \"[exit $?]\"");
+        };
+        const std::string version = name + " " QUORVEL_VERSION " (build " QUORVEL_BUILD ")\n[exit 0]\n";
+        EXPECT_EQ(run("--version"), version);
+        EXPECT_EQ(run("--version --help"), version);
+        const std::string help = run("--help");
+        EXPECT_EQ(help.rfind("Usage: " + name + " ", 0), 0u) << help;
+        EXPECT_TRUE(help.ends_with("\n[exit 0]\n")) << help;
+        EXPECT_NE(help.find("--version"), std::string::npos) << "the help names both options";
+        EXPECT_EQ(run("-h"), help);
+        EXPECT_EQ(run("--help --version"), help);
+    }
 }
 
 TEST(ProgramCommandLine, OtherArgumentsAreNoOptionsAndTheProgramStarts)

@@ -198,6 +198,11 @@ void CXDisplay::Click(int x, int y) const
 {
     MoveMouse(x, y);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    PressButton();
+}
+
+void CXDisplay::PressButton() const
+{
     Run("xdotool click 1");
 }
 

@@ -64,6 +64,8 @@ public:
     void Unmap(const std::string& window) const;
     void MoveMouse(int x, int y) const;
     void Click(int x, int y) const;
+    // A click of the first button where the pointer is.
+    void PressButton() const;
     // Gives `window` the keyboard focus and presses `key` (an X key name such as "Return").
     void PressKey(const std::string& window, const std::string& key) const;
     // The whole screen; also saved as <folder>/<name>.png for a person to look at.

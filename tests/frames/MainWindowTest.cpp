@@ -17,9 +17,11 @@
 #include "server/ServerAddress.h"
 #include "tests/support/FakeMonotonicClock.h"
 #include "tests/support/PrivateStateHome.h"
+#include "tests/support/TempFolder.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -512,6 +514,35 @@ TEST_F(MainWindow, ClickDispatchOpensTheBettingSiteAndNoticeLinks)
     Click(L"advinfobtn", L"hover");
     Click(L"exportbtn", L"setfocus");
     EXPECT_TRUE(seams.opened.empty()) << "only clicks act";
+}
+
+// The desktop's opener starts but ends with an error (no browser found): the message window says
+// so over the main window once it has ended, with the address.
+TEST_F(MainWindow, AnOpenerThatEndsWithAnErrorIsReportedInAMessageWindow)
+{
+    AppState.posters.push_back({0, L"new build", L"https://example.org/new", 140300});
+    Open();
+    CTempFolder folder;
+    const std::string bin = folder.File("bin");
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nexit 3\n";
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const std::string previousPath = path ? path : "";
+    setenv("PATH", (bin + ":" + previousPath).c_str(), 1);
+    ShownMessages messages;
+    setModalWindowWatcher([&](CWindowWnd& window, CPaintManagerUI& manager) { answerMessage(window, manager, messages); });
+    Send(WM_TIMER, 2025); // the notice and its link on the notice button
+    ASSERT_TRUE(Click(L"advinfobtn"));
+    EXPECT_TRUE(messages.empty()) << "the opener started: nothing to say yet";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (messages.empty() && std::chrono::steady_clock::now() < end)
+        runLoopAtMost(50);
+    setModalWindowWatcher({});
+    setenv("PATH", previousPath.c_str(), 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first, browserFailureText(L"https://example.org/new"));
+    EXPECT_EQ(messages[0].second, hwnd);
 }
 
 // Without a browser, each way to a web page says so in the message window, with the address.

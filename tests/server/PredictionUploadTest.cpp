@@ -52,6 +52,25 @@ TEST_F(PredictionUploadTest, TheBodyHoldsTheHeadAndOneEntryPerRecordInOrder)
               "05,09,13,17,22,28,12|02,04,08,16,24,32,07|");
 }
 
+// The outbox keeps bodies; the prediction history reads its records back from them.
+TEST_F(PredictionUploadTest, ABodyGivesBackItsRecords)
+{
+    EXPECT_EQ(predictionsOfUploadBody(predictionUploadBody(fiveRecords, 20140223)), fiveRecords);
+    const std::string one = "day=20140223&uid=-5&draw=14022&exports=03,07,12,19,25,31,09|";
+    const std::pair<std::string, std::size_t> cases[] = {
+        {one, 1},
+        {one + "01,02,03,04,05,06,16", 1}, // the second cut short before its bar
+        {one + "01,02,03,04,05|", 1},      // not seven numbers
+        {one + "01,02,03,04,05,06,16,7|", 1},
+        {"day=20140223&uid=1&draw=14022&exports=", 0},
+        {"uid=1&day=20140223&draw=14022&exports=03,07,12,19,25,31,09|", 0},
+        {"", 0},
+    };
+    for (const auto& [body, count] : cases)
+        EXPECT_EQ(predictionsOfUploadBody(body).size(), count) << body;
+    EXPECT_EQ(predictionsOfUploadBody(one).front(), prediction(3, 7, 12, 19, 25, 31, 9));
+}
+
 TEST_F(PredictionUploadTest, ANegativeUidKeepsItsSign)
 {
     uid = -20071;
