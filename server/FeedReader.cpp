@@ -11,6 +11,7 @@
 #include "core/WideText.h"
 #include "server/FeedValues.h"
 #include "server/HttpExchange.h"
+#include "server/OwnerSecret.h"
 #include "server/ServerAddress.h"
 
 #include <pugixml.hpp>
@@ -257,7 +258,9 @@ std::wstring dataFeedUrl()
 
 std::string fetchDataFeedUtf8(const std::atomic<bool>* cancel)
 {
-    HttpExchange exchange(dataFeedUrl());
+    const std::string secret = ownerSecret();
+    const std::string query = secret.empty() ? "" : std::string("?") + ownerSecretField + "=" + secret;
+    HttpExchange exchange(dataFeedUrl() + std::wstring(query.begin(), query.end())); // ASCII only
     HttpExchange::TimeLimits limits; // the usual limits of each attempt
     limits.total = feedFetchLimitMs;
     exchange.SetTimeLimits(limits);
