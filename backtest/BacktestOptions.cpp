@@ -214,7 +214,7 @@ Options:
   --report FILE     show a report saved with --json again (table, and --svg, --json if
                     given) without running anything
   -h, --help        show this help
-      --version     show the version
+      --version     show the version and the build number
 
 A progress line goes to standard error when it is a terminal. Ctrl-C stops the run and
 writes no report. Exit status: 0 done, 1 failed, 2 bad command line, 130 stopped.

@@ -1,5 +1,7 @@
 #include "core/WideText.h"
 
+#include "core/Utf8Text.h"
+
 #include <cstdint>
 
 std::string utf8FromWide(const std::wstring& text)
@@ -25,6 +27,29 @@ std::string utf8FromWide(const std::wstring& text)
             out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
             out += static_cast<char>(0x80 | (c & 0x3F));
         }
+    }
+    return out;
+}
+
+std::wstring wideFromUtf8(std::string_view text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const auto lead = static_cast<unsigned char>(text.front());
+        if (lead < 0x80) {
+            out += static_cast<wchar_t>(lead);
+            text.remove_prefix(1);
+            continue;
+        }
+        const CUtf8Character character = decodeUtf8(text);
+        if (character.length == 0) {
+            out += L'\uFFFD';
+            text.remove_prefix(brokenUtf8Length(text));
+            continue;
+        }
+        out += static_cast<wchar_t>(character.code);
+        text.remove_prefix(character.length);
     }
     return out;
 }

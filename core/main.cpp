@@ -70,19 +70,19 @@ bool openMainWindow()
 // The feed, fetched on a thread of its own so that the splash stays responsive; the fetch has
 // an overall limit, so this returns within it. Nothing when the user closed the splash first
 // (the fetch is then cancelled and awaited, about a second at most).
-std::optional<std::wstring> fetchFeedBehindSplash(CSplash& splash)
+std::optional<std::string> fetchFeedBehindSplash(CSplash& splash)
 {
     std::atomic<bool> cancel{false};
     std::atomic<bool> done{false};
-    std::wstring body;
+    std::string body;
     std::thread fetcher;
     try {
         fetcher = std::thread([&] {
-            body = fetchDataFeed(&cancel);
+            body = fetchDataFeedUtf8(&cancel);
             done = true;
         });
     } catch (const std::system_error&) {
-        return fetchDataFeed(); // no thread to be had: fetch here, the splash waits unanswered
+        return fetchDataFeedUtf8(); // no thread to be had: fetch here, the splash waits unanswered
     }
     const bool waited = splash.WaitWhileShown([&] { return done.load(); });
     if (!waited)
@@ -116,10 +116,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
         splash.Open();
 
         uid = installationId();
-        const std::optional<std::wstring> body = fetchFeedBehindSplash(splash);
+        std::optional<std::string> body = fetchFeedBehindSplash(splash);
         if (body) {
             CFeedReading reading;
-            const bool feedRead = readDataFeed(*body, &reading);
+            const bool feedRead = readDataFeed(std::move(*body), &reading);
             noteFeedUnreadable(!feedRead);
             noteFeedRecordsLeftOut(reading.recordsLeftOut > 0);
             listUnsentPredictions(); // what the server has not got yet is listed all the same

@@ -151,6 +151,8 @@ Commands:
                                  status is 1 when the data is overdue
   migrate SQLITE-FILE            copy a SQLite database into the PostgreSQL database named by
                                  --database; running it again changes nothing
+  unbind-uid UID                 forget the owner secret the uid is bound to (for an owner
+                                 who lost it); the next upload with a secret binds it again
   publish-backtest FILE.json     publish a report of quorvel-backtest --json at /backtest.html
                                  (a file that is not a valid report is refused)
 
@@ -167,8 +169,9 @@ Options:
   --public-url URL     how clients reach this server, for links in notices
                        (default http://ADDRESS:PORT)
   --threads N          threads serving connections, each many at once (default 8)
-  --max-connections N  connections open at once; more are refused and logged (default 4096,
-                       at most what the limit of open files allows)
+  --max-connections N  connections open at once (default: what the limit of open files allows,
+                       less 256, at most 65536); near it idle and slow connections are closed
+                       to make room, and past it new ones are refused and logged
   --connections-per-address N
                        connections open at once from one address (default 64)
   --uploads-per-uid N  uploads per minute for one uid (default 10); more get 429
@@ -180,7 +183,7 @@ Options:
                        predictions kept for one uid, the oldest go first (default 1000); the
                        feed carries the newest 500
   -h, --help           show this help
-      --version        show the version and the program build it goes with
+      --version        show the version and the build number
 
 A limit of 0 turns it off. A request must be whole within 10 s; an idle connection closes
 after 5 s.

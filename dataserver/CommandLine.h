@@ -13,7 +13,7 @@ struct CCommandLine {
     bool publicUrlGiven = false; // --public-url was on the command line
     int threads = 8;
     // Bounds against floods; 0 turns a limit off.
-    int maxConnections = 4096;
+    int maxConnections = -1; // -1: from the limit of open files
     int connectionsPerAddress = 64;
     int uploadsPerUid = 10;     // per minute
     int uploadsPerAddress = 60; // per minute

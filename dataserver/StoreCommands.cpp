@@ -156,6 +156,25 @@ int removeNotice(CDrawStore& store, const std::vector<std::string>& a, std::ostr
     return 0;
 }
 
+// The way out for an owner who lost the secret (a deleted state folder): the next upload with
+// a secret binds the uid again, and its predictions are in that installation's feed.
+int unbindUid(CDrawStore& store, const std::vector<std::string>& a, std::ostream& out, std::ostream& err)
+{
+    const std::optional<std::int32_t> uid = a.size() == 1 ? parseInt32(a[0]) : std::nullopt;
+    if (!uid) {
+        err << "unbind-uid needs the uid, a signed 32-bit number\n";
+        return 2;
+    }
+    const std::optional<bool> removed = store.UnbindUid(*uid);
+    if (!removed) {
+        err << "unbind-uid: the database refused it\n";
+        return 1;
+    }
+    out << (*removed ? "uid " + a[0] + " unbound: the next upload with a secret binds it again\n"
+                     : "uid " + a[0] + " was bound to no secret\n");
+    return 0;
+}
+
 int listNotices(CDrawStore& store, std::ostream& out, std::ostream& err)
 {
     const std::optional<std::vector<CNotice>> notices = store.Notices();
@@ -248,7 +267,7 @@ int showStatus(CDrawStore& store, const std::vector<std::string>& a, std::int64_
 bool isStoreCommand(const std::string& command)
 {
     for (const char* name : {"import", "add-draw", "set-pool", "add-notice", "remove-notice", "list-notices",
-                             "status", "publish-backtest"})
+                             "status", "publish-backtest", "unbind-uid"})
         if (command == name)
             return true;
     return false;
@@ -290,6 +309,8 @@ int runStoreCommand(CDrawStore& store, const std::string& command, const std::ve
         return removeNotice(store, arguments, out, err);
     if (command == "publish-backtest")
         return publishBacktest(store, arguments, out, err);
+    if (command == "unbind-uid")
+        return unbindUid(store, arguments, out, err);
     if (command == "status")
         return showStatus(store, arguments, now, out, err);
     if (!arguments.empty()) {

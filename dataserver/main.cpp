@@ -28,21 +28,26 @@
 namespace {
 
 // Raises the limit of open files to its hard limit and keeps the connection limit below it: a
-// server out of descriptors could not open its database or accept even the local program.
+// server out of descriptors could not open its database or accept even the local program. Unless
+// told, the limit is what the open files allow, kept below a ceiling that bounds the memory
+// (about 10 KiB a connection).
 int connectionLimit(int wanted)
 {
+    constexpr long reserve = 256;    // the database's files and connections, the log, a shed one closing
+    constexpr long ceiling = 65536;  // when the hard limit of open files is far higher
     rlimit files{};
     if (getrlimit(RLIMIT_NOFILE, &files) != 0)
-        return wanted;
+        return wanted > 0 ? wanted : 4096;
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
     getrlimit(RLIMIT_NOFILE, &files);
-    const long room = static_cast<long>(files.rlim_cur) - 64;
+    const long room = static_cast<long>(files.rlim_cur) - reserve;
     if (wanted > 0 && wanted <= room)
         return wanted;
-    const int limit = static_cast<int>(std::max(16L, std::min(room, 1000000L)));
-    std::fprintf(stderr, "quorvel-dataserver: at most %d connections (the limit of open files is %ld)\n",
-                 limit, static_cast<long>(files.rlim_cur));
+    const int limit = static_cast<int>(std::max(16L, std::min(room, wanted < 0 ? ceiling : 1000000L)));
+    if (wanted >= 0)
+        std::fprintf(stderr, "quorvel-dataserver: at most %d connections (the limit of open files is %ld)\n",
+                     limit, static_cast<long>(files.rlim_cur));
     return limit;
 }
 

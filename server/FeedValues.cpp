@@ -58,6 +58,13 @@ std::optional<std::int64_t> wholeInteger64(const char* text)
 {
     if (text == nullptr)
         return std::nullopt;
+    // Most values are a few digits and nothing else; up to 18 of them cannot overflow.
+    std::int64_t plain = 0;
+    const char* at = text;
+    for (; at - text < 18 && *at >= '0' && *at <= '9'; ++at)
+        plain = plain * 10 + (*at - '0');
+    if (*at == '\0' && at != text)
+        return plain;
     std::string_view view(text);
     while (!view.empty() && isBlank(view.front()))
         view.remove_prefix(1);

@@ -6,15 +6,25 @@
 #include "server/SystemProxy.h"
 #include "server/TextDecoding.h"
 
+#include <string_view>
+#include <strings.h>
+
 namespace {
 
 constexpr int maxAttempts = 3;
 
 // A page that opens "<html>" but never closes it was cut short on the way.
-bool isCutShort(const std::wstring& text)
+bool containsNoCase(const std::string& text, std::string_view tag)
 {
-    const std::wstring lower = asciiLower(text);
-    return lower.find(L"<html>") != std::wstring::npos && lower.find(L"</html>") == std::wstring::npos;
+    for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1))
+        if (text.size() - at >= tag.size() && strncasecmp(text.c_str() + at, tag.data(), tag.size()) == 0)
+            return true;
+    return false;
+}
+
+bool isCutShort(const std::string& text)
+{
+    return containsNoCase(text, "<html>") && !containsNoCase(text, "</html>");
 }
 
 std::vector<std::string> splitLines(const std::string& text)
@@ -65,7 +75,7 @@ struct HttpExchange::Impl {
     bool hasBody = false;
     TimeLimits limits;
     const std::atomic<bool>* cancel = nullptr;
-    std::wstring text;
+    std::string text; // UTF-8
     long status = 0;
 };
 
@@ -120,12 +130,12 @@ bool HttpExchange::Send(const std::wstring& verb)
 
     bool received = false;
     for (int i = 0; i < maxAttempts && !overdue(request); ++i) {
-        const CCurlResponse response = attempt(request);
+        CCurlResponse response = attempt(request);
         if (!response.received)
             continue;
         received = true;
         impl->status = response.status;
-        impl->text = decodeBody(response.body, charsetFromHeaders(response.headers));
+        impl->text = decodeBodyToUtf8(std::move(response.body), charsetFromHeaders(response.headers));
         if (post || !isCutShort(impl->text))
             break;
     }
@@ -134,7 +144,17 @@ bool HttpExchange::Send(const std::wstring& verb)
 
 std::wstring HttpExchange::BodyText() const
 {
+    return wideFromUtf8(impl->text);
+}
+
+const std::string& HttpExchange::BodyUtf8() const
+{
     return impl->text;
+}
+
+std::string HttpExchange::TakeBodyUtf8()
+{
+    return std::move(impl->text);
 }
 
 long HttpExchange::StatusCode() const

@@ -49,6 +49,10 @@ public:
     // locale's character set); empty when nothing was received or decoded. A body over 64 MiB
     // counts as no response.
     std::wstring BodyText() const;
+    // The same decoded body as UTF-8 (well-formed, no NUL: see server/TextDecoding.h).
+    const std::string& BodyUtf8() const;
+    // The UTF-8 body handed over without a copy; the exchange keeps an empty one.
+    std::string TakeBodyUtf8();
     // The HTTP status of the response Send received; 0 when none arrived.
     long StatusCode() const;
 

@@ -79,17 +79,6 @@ bool lockedByAnother(int fd)
     return ::fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
 }
 
-// Makes the folder (and its parents) with mode 0700 where they do not exist yet.
-bool makePrivateFolder(const fs::path& folder)
-{
-    std::error_code error;
-    if (fs::is_directory(folder, error))
-        return true;
-    if (!folder.has_parent_path() || !makePrivateFolder(folder.parent_path()))
-        return false;
-    return ::mkdir(folder.c_str(), 0700) == 0 || fs::is_directory(folder, error);
-}
-
 bool writeAll(int fd, const std::string& text)
 {
     std::size_t done = 0;
@@ -234,6 +223,16 @@ void cleanStaleTemporaries(const fs::path& folder)
 }
 
 } // namespace
+
+bool makePrivateFolder(const fs::path& folder)
+{
+    std::error_code error;
+    if (fs::is_directory(folder, error))
+        return true;
+    if (!folder.has_parent_path() || !makePrivateFolder(folder.parent_path()))
+        return false;
+    return ::mkdir(folder.c_str(), 0700) == 0 || fs::is_directory(folder, error);
+}
 
 fs::path outboxFolder()
 {

@@ -22,6 +22,10 @@ struct COutboxUpload {
 // The outbox folder; empty when neither XDG_STATE_HOME (absolute) nor HOME is set.
 std::filesystem::path outboxFolder();
 
+// Makes the folder (and its parents) with mode 0700 where they do not exist yet; false when it
+// cannot. Also for the owner secret beside the outbox.
+bool makePrivateFolder(const std::filesystem::path& folder);
+
 // Where uploads the server refused for good, and files that are no upload, are moved aside:
 // kept for a person to look at, never sent again.
 std::filesystem::path refusedFolder();

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "server/HttpExchange.h"
+#include "server/OwnerSecret.h"
 #include "server/ServerAddress.h"
 
 #include <cstdio>
@@ -69,15 +70,36 @@ std::vector<PredictionRecord> predictionsOfUploadBody(const std::string& body)
     return records;
 }
 
-long sendUploadBody(const std::string& body)
+namespace {
+
+// The answer's status (0 when none came), and whether it says the form has a field the server
+// does not know.
+long postForm(const std::string& form, bool* unknownField = nullptr)
 {
     HttpExchange exchange(dataServerBaseUrl() + L"/Post/post_exports2");
     exchange.SetExtraHeaders(L"Content-type: application/x-www-form-urlencoded");
-    exchange.SetBody(body.data(), body.size());
+    exchange.SetBody(form.data(), form.size());
     HttpExchange::TimeLimits limits; // the usual limits of each attempt
     limits.total = uploadTimeLimitMs;
     exchange.SetTimeLimits(limits);
-    return exchange.Send(L"POST") ? exchange.StatusCode() : 0;
+    const long status = exchange.Send(L"POST") ? exchange.StatusCode() : 0;
+    if (unknownField)
+        *unknownField = status == 400 && exchange.BodyText().find(L"unexpected field") != std::wstring::npos;
+    return status;
+}
+
+} // namespace
+
+long sendUploadBody(const std::string& body)
+{
+    // The secret is added as the body is sent: the outbox keeps bodies without it.
+    const std::string secret = ownerSecret();
+    if (secret.empty())
+        return postForm(body);
+    bool unknownField = false;
+    const long status = postForm(body + "&" + ownerSecretField + "=" + secret, &unknownField);
+    // A server from before secrets refuses every field it does not know, and says so.
+    return unknownField ? postForm(body) : status;
 }
 
 bool postUploadBody(const std::string& body)

@@ -26,8 +26,10 @@ std::vector<PredictionRecord> predictionsOfUploadBody(const std::string& body);
 // not answer waits in the outbox after this, not after three full attempts.
 inline constexpr long uploadTimeLimitMs = 30000;
 
-// POSTs one form body to dataServerBaseUrl + "/Post/post_exports2" within uploadTimeLimitMs;
-// the HTTP status of the answer, 0 when none came (no connection, no answer in time).
+// POSTs one form body to dataServerBaseUrl + "/Post/post_exports2" within uploadTimeLimitMs,
+// with the owner secret added as the field "secret" (once more without it when the server
+// answers 400 "unexpected field", as one from before secrets does); the HTTP status of the answer, 0 when
+// none came (no connection, no answer in time). The body as kept holds no secret.
 long sendUploadBody(const std::string& body);
 
 // The same; true when the server took it (a 2xx answer).

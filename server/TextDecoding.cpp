@@ -1,18 +1,21 @@
 #include "server/TextDecoding.h"
 
 #include "core/Utf8Text.h"
+#include "core/WideText.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <iconv.h>
 #include <langinfo.h>
+#include <optional>
+#include <string_view>
 #include <strings.h>
 
 namespace {
 
-constexpr wchar_t replacementCharacter = L'\uFFFD';
-constexpr wchar_t substituteCharacter = L'\x1A';
+constexpr char substituteCharacter = '\x1A';
 
 // Closes an iconv descriptor when it goes out of scope.
 class CIconv {
@@ -32,26 +35,85 @@ private:
     iconv_t cd;
 };
 
-// Decodes bytes to wide characters, handing them to `sink(characters, count)` piece by piece.
-// A byte that starts no valid sequence becomes one replacement character and decoding goes on
-// after it (in UTF-8: after the whole bad sequence); a sequence cut off at the end becomes one
-// replacement character.
-template <typename Sink>
-void decodeWithReplacement(iconv_t cd, const std::string& bytes, bool utf8, Sink sink)
+bool isUtf8Label(const char* charset)
 {
-    iconv(cd, nullptr, nullptr, nullptr, nullptr); // back to the initial shift state
-    wchar_t piece[4096];
+    return strcasecmp(charset, "UTF-8") == 0 || strcasecmp(charset, "UTF8") == 0;
+}
+
+// Eight bytes with neither a byte at or above 0x80 nor a NUL among them.
+bool isPlainAscii(const char* at)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return ((word | ((word - ones) & ~word)) & highs) == 0;
+}
+
+// One step over `bytes` from `at`: the length of the well-formed character there (0 when the
+// bytes there are broken). Runs of plain ASCII are passed over eight bytes at a time.
+std::size_t wellFormedRun(std::string_view bytes, std::size_t at)
+{
+    std::size_t end = at;
+    while (end + 8 <= bytes.size() && isPlainAscii(bytes.data() + end))
+        end += 8;
+    if (end > at)
+        return end - at;
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    if (lead != 0 && lead < 0x80)
+        return 1;
+    return lead == 0 ? 0 : decodeUtf8(bytes.substr(at)).length;
+}
+
+// UTF-8 with every broken sequence turned into one U+FFFD and every NUL into SUB. The common
+// case, nothing to mend, is one pass over the bytes and no copy.
+std::string mendedUtf8(std::string bytes)
+{
+    const std::string_view view(bytes);
+    std::size_t at = 0;
+    for (std::size_t step; at < view.size() && (step = wellFormedRun(view, at)) > 0;)
+        at += step;
+    if (at == view.size())
+        return bytes;
+    std::string out;
+    out.reserve(view.size() + view.size() / 8);
+    out.append(view.substr(0, at));
+    while (at < view.size()) {
+        if (const std::size_t step = wellFormedRun(view, at); step > 0) {
+            out.append(view.substr(at, step));
+            at += step;
+        } else if (view[at] == '\0') {
+            out += substituteCharacter;
+            ++at;
+        } else {
+            out += utf8Replacement;
+            at += brokenUtf8Length(view.substr(at));
+        }
+    }
+    return out;
+}
+
+// Bytes in another character set to UTF-8 with glibc's iconv: a byte that starts no valid
+// sequence becomes one replacement character and decoding goes on after it; a sequence cut off
+// at the end becomes one replacement character. Nothing when the character set is unknown.
+std::optional<std::string> convertedToUtf8(const std::string& bytes, const char* charset)
+{
+    CIconv cd("UTF-8", charset);
+    if (!cd.Valid())
+        return std::nullopt;
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 2);
+    char piece[16384];
     char* in = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
     for (bool flushed = false; !flushed;) {
-        char* out = reinterpret_cast<char*>(piece);
+        char* out = piece;
         std::size_t outLeft = sizeof piece;
         // With the input used up, one last call without input ends any shift state.
         const bool flushing = inLeft == 0;
-        const std::size_t r =
-            flushing ? iconv(cd, nullptr, nullptr, &out, &outLeft) : iconv(cd, &in, &inLeft, &out, &outLeft);
+        const std::size_t r = flushing ? iconv(cd.Get(), nullptr, nullptr, &out, &outLeft)
+                                       : iconv(cd.Get(), &in, &inLeft, &out, &outLeft);
         const int error = errno;
-        sink(piece, (sizeof piece - outLeft) / sizeof(wchar_t));
+        text.append(piece, sizeof piece - outLeft);
         if (r != static_cast<std::size_t>(-1)) {
             flushed = flushing;
         } else if (error == E2BIG) {
@@ -59,33 +121,23 @@ void decodeWithReplacement(iconv_t cd, const std::string& bytes, bool utf8, Sink
         } else if (flushing) {
             flushed = true;
         } else {
-            sink(&replacementCharacter, 1);
-            std::size_t skip = inLeft; // EINVAL: cut off at the end
-            if (error == EILSEQ)
-                skip = utf8 ? brokenUtf8Length(std::string_view(in, inLeft)) : 1;
+            text += utf8Replacement;
+            const std::size_t skip = error == EILSEQ ? 1 : inLeft; // EINVAL: cut off at the end
             in += skip;
             inLeft -= skip;
         }
     }
+    // A NUL would end the text here, and with it the rest of the document: it becomes SUB, the
+    // control character for one that cannot be shown, which the readers refuse where it stands.
+    std::replace(text.begin(), text.end(), '\0', substituteCharacter);
+    return text;
 }
 
-// The text in `charset`: counted first, then written into a string of exactly that size.
-// Nothing when the character set is unknown.
-std::optional<std::wstring> toWide(const std::string& bytes, const char* charset)
+std::optional<std::string> toUtf8(std::string& bytes, const char* charset)
 {
-    CIconv cd("WCHAR_T", charset);
-    if (!cd.Valid())
-        return std::nullopt;
-    const bool utf8 = strcasecmp(charset, "UTF-8") == 0 || strcasecmp(charset, "UTF8") == 0;
-    std::size_t length = 0;
-    decodeWithReplacement(cd.Get(), bytes, utf8, [&](const wchar_t*, std::size_t n) { length += n; });
-    std::wstring text(length, L'\0');
-    std::size_t used = 0;
-    decodeWithReplacement(cd.Get(), bytes, utf8, [&](const wchar_t* characters, std::size_t n) {
-        std::memcpy(text.data() + used, characters, n * sizeof(wchar_t));
-        used += n;
-    });
-    return text;
+    if (isUtf8Label(charset))
+        return mendedUtf8(std::move(bytes));
+    return convertedToUtf8(bytes, charset);
 }
 
 bool isCharsetCharacter(char c)
@@ -129,17 +181,17 @@ std::string charsetFromHeaders(const std::string& headers)
     return {};
 }
 
+std::string decodeBodyToUtf8(std::string bytes, const std::string& charset)
+{
+    std::optional<std::string> text;
+    if (!charset.empty())
+        text = toUtf8(bytes, labelledCharset(charset).c_str());
+    if (!text)
+        text = toUtf8(bytes, nl_langinfo(CODESET)); // honours the thread's own locale
+    return text ? std::move(*text) : std::string();
+}
+
 std::wstring decodeBody(const std::string& bytes, const std::string& charset)
 {
-    std::optional<std::wstring> text;
-    if (!charset.empty())
-        text = toWide(bytes, labelledCharset(charset).c_str());
-    if (!text)
-        text = toWide(bytes, nl_langinfo(CODESET)); // honours the thread's own locale
-    if (!text)
-        return {};
-    // A NUL would end the text here, and with it the rest of the document: it becomes SUB, the
-    // control character for one that cannot be shown, which the readers refuse where it stands.
-    std::replace(text->begin(), text->end(), L'\0', substituteCharacter);
-    return std::move(*text);
+    return wideFromUtf8(decodeBodyToUtf8(bytes, charset));
 }

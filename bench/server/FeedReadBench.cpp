@@ -1,16 +1,21 @@
-// Reading a large feed into AppState against a bare pugixml parse of the same text. The feed
-// holds 3,000 draws with their jackpot results (the newest of the real history when it is
-// there, else made up) and 200 predictions.
+// What the program does with a large feed's bytes, decoding them and reading them into AppState,
+// against a bare pugixml parse of the same UTF-8 bytes. The feed holds 3,000 draws with their
+// jackpot results (the newest of the real history when it is there, else made up) and 200
+// predictions. The ratio comes from rounds that alternate the two sides on warm memory.
 #include "core/AppState.h"
+#include "core/WideText.h"
 #include "server/FeedReader.h"
+#include "server/TextDecoding.h"
 #include "tests/support/FreshAppState.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <iconv.h>
 #include <fstream>
-#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -121,80 +126,146 @@ std::wstring buildFeed(bool& fromRealHistory)
     return feed;
 }
 
-const std::wstring& theFeed()
+// The feed as the server sends it: UTF-8 bytes.
+const std::string& theFeed()
 {
     static bool real = false;
-    static const std::wstring feed = [] {
-        std::wstring f = buildFeed(real);
-        std::printf("feed: %d draws with jackpot results (%s), %d predictions, %zu characters\n", drawCount,
+    static const std::string feed = [] {
+        std::string f = utf8FromWide(buildFeed(real));
+        std::printf("feed: %d draws with jackpot results (%s), %d predictions, %zu bytes\n", drawCount,
                     real ? "real history" : "made up", predictionCount, f.size());
         return f;
     }();
     return feed;
 }
 
-void BM_BarePugixmlParse(benchmark::State& state)
+// The same feed in GBK, as a server labelling it GB2312 sends it.
+const std::string& theGbkFeed()
 {
-    const std::wstring& feed = theFeed();
-    for (auto _ : state) {
-        pugi::xml_document document;
-        const pugi::xml_parse_result parsed = document.load_buffer(feed.data(), feed.size() * sizeof(wchar_t),
-                                                                   pugi::parse_default, pugi::encoding_wchar);
-        benchmark::DoNotOptimize(parsed.status);
-    }
+    static const std::string feed = [] {
+        const std::string& utf8 = theFeed();
+        std::string gbk(utf8.size(), '\0');
+        iconv_t cd = iconv_open("GBK", "UTF-8");
+        char* in = const_cast<char*>(utf8.data());
+        char* out = gbk.data();
+        std::size_t inLeft = utf8.size(), outLeft = gbk.size();
+        iconv(cd, &in, &inLeft, &out, &outLeft);
+        iconv_close(cd);
+        gbk.resize(gbk.size() - outLeft);
+        return gbk;
+    }();
+    return feed;
 }
 
-void BM_ReadDataFeed(benchmark::State& state)
+bool bareParse(const std::string& bytes)
 {
-    const std::wstring& feed = theFeed();
+    pugi::xml_document document;
+    return document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
+}
+
+// The program's own steps from the response body on: decode, then read.
+bool decodeAndRead(std::string body, const char* charset)
+{
+    return readDataFeed(decodeBodyToUtf8(std::move(body), charset));
+}
+
+void BM_BarePugixmlParse(benchmark::State& state)
+{
+    const std::string& feed = theFeed();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareParse(feed));
+}
+
+// The body is copied outside the timing: the program takes it over from the transfer.
+void decodeAndReadLoop(benchmark::State& state, const std::string& feed, const char* charset)
+{
     for (auto _ : state) {
         state.PauseTiming();
         resetAppState();
+        std::string body = feed;
         state.ResumeTiming();
-        readDataFeed(feed);
+        decodeAndRead(std::move(body), charset);
         benchmark::DoNotOptimize(AppState.draws.data());
     }
     state.counters["draws"] = static_cast<double>(AppState.draws.size());
     state.counters["predictions"] = static_cast<double>(AppState.predictions.size());
 }
 
+void BM_DecodeAndReadDataFeed(benchmark::State& state)
+{
+    decodeAndReadLoop(state, theFeed(), "utf-8");
+}
+
+void BM_DecodeAndReadGbkDataFeed(benchmark::State& state)
+{
+    decodeAndReadLoop(state, theGbkFeed(), "gb2312");
+}
+
 // The feed with one notice of 5 MB: it is read and cut to what the notice line shows, so what
 // the window lays out at every turn of the notices stays a line long.
 void BM_ReadDataFeedWithAHugeNotice(benchmark::State& state)
 {
-    static const std::wstring feed = [] {
-        std::wstring f = theFeed();
-        const std::size_t advert = f.rfind(L"</advert>");
-        f.insert(advert, L"<poster><build>140302</build><msg>" + std::wstring(5u << 20, L'长') + L"</msg></poster>");
+    static const std::string feed = [] {
+        std::string f = theFeed();
+        const std::size_t advert = f.rfind("</advert>");
+        std::string msg;
+        for (int i = 0; i < (5 << 20) / 3; ++i)
+            msg += "\xE9\x95\xBF"; // 长
+        f.insert(advert, "<poster><build>140302</build><msg>" + msg + "</msg></poster>");
         return f;
     }();
-    for (auto _ : state) {
-        state.PauseTiming();
-        resetAppState();
-        state.ResumeTiming();
-        readDataFeed(feed);
-        benchmark::DoNotOptimize(AppState.posters.data());
-    }
+    decodeAndReadLoop(state, feed, "utf-8");
     state.counters["shown_characters"] = static_cast<double>(AppState.posters.back().msg.size());
 }
 
 BENCHMARK(BM_BarePugixmlParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadDataFeed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAndReadDataFeed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAndReadGbkDataFeed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDataFeedWithAHugeNotice)->Unit(benchmark::kMillisecond);
 
-// Prints the figures as usual and keeps each benchmark's time for the ratio.
-class CRatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> realTime;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                realTime[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Rounds of alternating runs, a bare parse then the program's decode and read, each timed alone
+// with the body copied and AppState reset beforehand; each round's ratio is of the two medians.
+void printAlternatingRatio(int rounds, int runsPerRound)
+{
+    using clock = std::chrono::steady_clock;
+    const std::string& feed = theFeed();
+    for (int i = 0; i < 5; ++i) { // warm the caches and the allocator
+        bareParse(feed);
+        resetAppState();
+        decodeAndRead(feed, "utf-8");
     }
-};
+    std::vector<double> ratios, bareTimes, readTimes;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<double> bare, read;
+        for (int run = 0; run < runsPerRound; ++run) {
+            auto start = clock::now();
+            benchmark::DoNotOptimize(bareParse(feed));
+            bare.push_back(std::chrono::duration<double, std::milli>(clock::now() - start).count());
+            resetAppState();
+            std::string body = feed;
+            start = clock::now();
+            benchmark::DoNotOptimize(decodeAndRead(std::move(body), "utf-8"));
+            read.push_back(std::chrono::duration<double, std::milli>(clock::now() - start).count());
+        }
+        bareTimes.push_back(median(bare));
+        readTimes.push_back(median(read));
+        ratios.push_back(readTimes.back() / bareTimes.back());
+    }
+    std::printf("alternating rounds: %d of %d runs each side; bare parse median %.3f ms, decode and read "
+                "median %.3f ms\n",
+                rounds, runsPerRound, median(bareTimes), median(readTimes));
+    std::printf("decode and read / bare pugixml parse of the UTF-8 bytes: min %.2f median %.2f max %.2f "
+                "(goal: at most 1.5)\n",
+                *std::min_element(ratios.begin(), ratios.end()), median(ratios),
+                *std::max_element(ratios.begin(), ratios.end()));
+}
 
 } // namespace
 
@@ -202,13 +273,8 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     theFeed();
-    CRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double bare = reporter.realTime["BM_BarePugixmlParse"];
-    const double read = reporter.realTime["BM_ReadDataFeed"];
-    if (bare > 0 && read > 0)
-        std::printf("bare parse %.3f ms, reading the feed %.3f ms, ratio %.2f (goal: at most 1.5)\n", bare,
-                    read, read / bare);
+    benchmark::RunSpecifiedBenchmarks();
+    printAlternatingRatio(15, 20);
     benchmark::Shutdown();
     return 0;
 }

@@ -2,12 +2,27 @@
 
 #include <sys/socket.h>
 
-void CConnectionWatchdog::Start(std::function<void()> cutCallback)
+#include <algorithm>
+
+namespace {
+
+constexpr const char* idleShed = "closed to make room: idle";
+constexpr const char* slowShed = "closed to make room: its request headers were not in";
+constexpr const char* cutUsual = "cut at its deadline: not whole in time";
+constexpr const char* cutShort = "cut: not whole within the short deadline while connections are near the limit";
+
+} // namespace
+
+void CConnectionWatchdog::Start(CWatchdogOptions watchOptions,
+                                std::function<void(const char*, const std::string&)> cutCallback,
+                                std::function<void()> tickCallback)
 {
     {
         std::lock_guard<std::mutex> lock(watchMutex);
         watching = true;
+        options = std::move(watchOptions);
         onCut = std::move(cutCallback);
+        onTick = std::move(tickCallback);
     }
     thread = std::thread([this] { Watch(); });
 }
@@ -27,31 +42,111 @@ void CConnectionWatchdog::Add(CConnection* connection)
 {
     std::lock_guard<std::mutex> lock(registryMutex);
     connections.insert(connection);
+    connection->phase = CConnection::Phase::headers;
+    connection->place = waitingHeaders.insert(waitingHeaders.end(), connection);
 }
 
 void CConnectionWatchdog::Remove(CConnection* connection)
 {
     std::lock_guard<std::mutex> lock(registryMutex);
+    Move(*connection, CConnection::Phase::busy);
     connections.erase(connection);
+}
+
+void CConnectionWatchdog::Enter(CConnection* connection, CConnection::Phase phase)
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    if (!connection->cut)
+        Move(*connection, phase);
+}
+
+void CConnectionWatchdog::EnterIfIdle(CConnection* connection, CConnection::Phase phase)
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    if (!connection->cut && connection->phase == CConnection::Phase::idle)
+        Move(*connection, phase);
+}
+
+void CConnectionWatchdog::Move(CConnection& c, CConnection::Phase phase)
+{
+    if (c.phase == CConnection::Phase::headers)
+        waitingHeaders.erase(c.place);
+    else if (c.phase == CConnection::Phase::idle)
+        idle.erase(c.place);
+    c.phase = phase;
+    if (phase == CConnection::Phase::headers)
+        c.place = waitingHeaders.insert(waitingHeaders.end(), &c);
+    else if (phase == CConnection::Phase::idle)
+        c.place = idle.insert(idle.end(), &c);
+}
+
+// It leaves its phase's list, so it is never picked twice.
+void CConnectionWatchdog::Cut(CConnection& c, const char* why)
+{
+    c.cutWhy = why;
+    c.cut = true;
+    Move(c, CConnection::Phase::busy);
+    ::shutdown(c.fd, SHUT_RDWR);
+}
+
+const char* CConnectionWatchdog::ShedForRoom()
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    if (!idle.empty()) {
+        Cut(*idle.front(), idleShed);
+        return idleShed;
+    }
+    // However young the oldest is: a minimum age would let an attacker who reconnects at once keep
+    // every connection younger than it, and so keep out everyone else. A new connection is the
+    // last to go, and a client's request follows its connection at once.
+    if (!waitingHeaders.empty()) {
+        Cut(*waitingHeaders.front(), slowShed);
+        return slowShed;
+    }
+    return nullptr;
+}
+
+std::int64_t CConnectionWatchdog::DeadlineOf(const CConnection& c, bool pressure) const
+{
+    const std::int64_t since = c.waitSince.load();
+    const std::int64_t usual = since + options.requestSeconds * 1000LL;
+    if (!pressure)
+        return usual;
+    const std::int64_t rate = std::max(options.minBytesPerSecond, 1);
+    const std::int64_t earned = static_cast<std::int64_t>(c.received.load()) * 1000 / rate;
+    return std::min<std::int64_t>(usual, since + options.pressureSeconds * 1000LL + earned);
 }
 
 void CConnectionWatchdog::Watch()
 {
     std::unique_lock<std::mutex> lock(watchMutex);
     while (watching) {
-        watchWake.wait_for(lock, std::chrono::milliseconds(200));
+        watchWake.wait_for(lock, std::chrono::milliseconds(100));
         const std::int64_t now = steadyMilliseconds();
-        int cut = 0;
+        const int total = options.total;
+        const int open = total > 0 && options.openNow ? options.openNow() : 0;
+        const bool pressure = total > 0 && open * 4 > total * 3;
+        int cut = 0, shed = 0;
         {
             std::lock_guard<std::mutex> registry(registryMutex);
             for (CConnection* c : connections)
-                if (!c->cut && c->fd >= 0 && now > c->deadline.load()) {
-                    c->cut = true;
-                    ::shutdown(c->fd, SHUT_RDWR);
+                if (!c->cut && !c->handling && c->fd >= 0 && now > DeadlineOf(*c, pressure)) {
+                    Cut(*c, pressure ? cutShort : cutUsual);
                     ++cut;
                 }
+            for (int excess = total > 0 ? open - cut - total * 7 / 8 : 0; excess > 0 && !idle.empty();
+                 --excess, ++shed)
+                Cut(*idle.front(), idleShed);
         }
-        for (int i = 0; i < cut; ++i)
-            onCut();
+        if (cut > 0)
+            onCut("cut", "closing connections whose request was not whole within " +
+                             (pressure ? std::to_string(options.pressureSeconds) + " s (" + std::to_string(open) +
+                                             " connections open, the limit is " + std::to_string(total) + ")"
+                                       : std::to_string(options.requestSeconds) + " s"));
+        if (shed > 0)
+            onCut("shed idle", "connections near the limit of " + std::to_string(total) +
+                                   ": closing idle ones, the oldest first");
+        if (onTick)
+            onTick();
     }
 }

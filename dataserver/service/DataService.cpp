@@ -57,6 +57,43 @@ std::unique_ptr<CRateLimiter> limiterFor(int perMinute)
     return perMinute > 0 ? std::make_unique<CMemoryRateLimiter>(perMinute) : nullptr;
 }
 
+// The first draws were in February 2003.
+constexpr std::int32_t firstDrawDay = 20030223;
+
+// What is wrong with a stored draw that the feed would serve, or null: a byte changed inside
+// the database file passes SQLite's own checks.
+const char* drawRowProblem(const CStoredDraw& draw)
+{
+    RedNumbers reds{};
+    for (int i = 0; i < lottery::redsPerDraw; ++i)
+        reds[static_cast<std::size_t>(i)] = draw.numbers[record::drawFirstRed + i];
+    if (const char* problem = numbersProblem(reds, draw.numbers[record::drawBlue]))
+        return problem;
+    const std::int32_t day = draw.winner[record::winnerOpenDay];
+    if (!isRealDay(day) || day < firstDrawDay)
+        return "not a plausible draw day";
+    return nullptr;
+}
+
+const char* predictionRowProblem(const PredictionRecord& prediction)
+{
+    RedNumbers reds{};
+    for (int i = 0; i < lottery::redsPerDraw; ++i)
+        reds[static_cast<std::size_t>(i)] = prediction[record::predictionFirstRed + i];
+    return numbersProblem(reds, prediction[record::predictionBlue]);
+}
+
+// Answers that the database did not answer in time, or failed.
+void storeFailed(CHttpResponse& response, int retryAfterSeconds)
+{
+    if (lastStoreFailure() == StoreFailure::unavailable) {
+        response.Set(503, "service unavailable: the database does not answer; try again later\n");
+        response.headers.emplace_back("Retry-After", std::to_string(retryAfterSeconds));
+        return;
+    }
+    response.Set(500, "database unavailable\n");
+}
+
 } // namespace
 
 CDataService::CDataService(CDrawStore& store, Clock clock, std::string publicBaseUrl,
@@ -64,9 +101,10 @@ CDataService::CDataService(CDrawStore& store, Clock clock, std::string publicBas
     : store(store), clock(std::move(clock)), publicBaseUrl(std::move(publicBaseUrl)), options(options),
       feedCache(
           [this]() -> std::optional<CFeedCache::CVersionedFeed> {
-              const std::optional<CFeedSnapshot> feed = this->store.ReadFeed(0, feedDraws);
+              std::optional<CFeedSnapshot> feed = this->store.ReadFeed(0, feedDraws);
               if (!feed)
                   return std::nullopt;
+              LeaveOutBadDraws(*feed);
               std::vector<CNotice> extra;
               if (feed->sample)
                   extra.push_back(sampleNotice(this->publicBaseUrl + "/"));
@@ -114,25 +152,44 @@ void CDataService::Route(const CHttpRequest& request, CHttpResponse& response)
     addSecurityHeaders(response);
     const bool get = request.method == "GET" || request.method == "HEAD";
     const std::string& path = request.path;
-    if (get && path.rfind(feedPrefix, 0) == 0 && path.find('/', feedPrefix.size()) == std::string::npos)
-        Feed(path.substr(feedPrefix.size()), response);
-    else if (request.method == "POST" && path == "/Post/post_exports2")
-        Upload(request, response);
-    else if (get && path == "/shuangseqiu/confirm.html")
+    // What needs the database runs on the engine's workers, with a deadline; the rest here.
+    if (get && path.rfind(feedPrefix, 0) == 0 && path.find('/', feedPrefix.size()) == std::string::npos) {
+        const std::string uid = path.substr(feedPrefix.size());
+        const std::string secret = request.Query("secret");
+        response.deferred = [this, uid, secret](CHttpResponse& r) { Feed(uid, secret, r); };
+        response.fallback = [this, uid](CHttpResponse& r) { HeldFeed(uid, r); };
+    } else if (request.method == "POST" && path == "/Post/post_exports2") {
+        response.deferred = [this, request](CHttpResponse& r) { Upload(request, r); };
+    } else if (get && path == "/shuangseqiu/confirm.html") {
         response.Set(
             200, confirmPage(request.Query("playcode"), request.Query("datalist"), request.Query("multi")),
             htmlText);
-    else if (get && path == "/donate.html")
+    } else if (get && path == "/donate.html") {
         response.Set(200, donationPage(), htmlText);
-    else if (get && path == "/")
-        Status(response);
-    else if (get && path == "/backtest.html")
-        Backtest(response);
-    else if (!get && request.method != "POST")
+    } else if (get && path == "/") {
+        response.deferred = [this](CHttpResponse& r) { Status(r); };
+        response.fallback = [this](CHttpResponse& r) { StatusFromMemory(r); };
+    } else if (get && path == "/backtest.html") {
+        response.deferred = [this](CHttpResponse& r) { Backtest(r); };
+    } else if (!get && request.method != "POST") {
         response.Set(405, "method not allowed\n");
-    else
+    } else {
         response.Set(404, "not found\n");
+    }
 }
+
+void CDataService::LeaveOutBadDraws(CFeedSnapshot& feed)
+{
+    std::erase_if(feed.draws, [&](const CStoredDraw& draw) {
+        const char* problem = drawRowProblem(draw);
+        if (problem)
+            engine.LogThrottled("bad draw row " + std::to_string(draw.numbers[0]),
+                                "the stored draw " + std::to_string(draw.numbers[0]) +
+                                    " is left out of the feed: " + problem);
+        return problem != nullptr;
+    });
+}
+
 bool CDataService::PrepareStore(const CStoreStart& start, std::string* problem)
 {
     std::string ignored;
@@ -210,19 +267,51 @@ void CDataService::ExtendSample()
     nextSampleDue = firstDrawTimeAfter(now);
 }
 
-void CDataService::Feed(const std::string& uidText, CHttpResponse& response)
+void CDataService::Feed(const std::string& uidText, const std::string& secret, CHttpResponse& response)
 {
     // The uid segment: a signed 32-bit decimal as the program writes it with "%d".
     const std::optional<std::int32_t> uid = parseInt32(uidText);
     if (!uid)
         return response.Set(404, "not found\n");
     ExtendSample();
-    const std::shared_ptr<const CSharedFeed> shared = feedCache.Get(store.SharedChanges());
-    const std::int64_t now = clock();
-    const std::optional<std::vector<PredictionRecord>> predictions = store.Predictions(*uid);
-    if (!shared || !predictions)
-        return response.Set(500, "database unavailable\n");
-    response.Set(200, assembleFeed(*shared, now, *predictions), "text/xml; charset=utf-8");
+    std::shared_ptr<const CSharedFeed> shared = feedCache.Get(store.SharedChanges());
+    if (!shared)
+        return HeldFeed(uidText, response);
+    // A bound uid's predictions are shown with its secret only; others get the shared part.
+    const std::string hash = isOwnerSecretText(secret) ? ownerSecretHash(secret) : std::string();
+    const std::optional<OwnerVerdict> verdict = store.OwnerOf(*uid, hash);
+    std::optional<std::vector<PredictionRecord>> predictions;
+    if (verdict == OwnerVerdict::stranger)
+        predictions.emplace();
+    else if (verdict)
+        predictions = store.Predictions(*uid);
+    if (!predictions)
+        return HeldFeed(uidText, response);
+    std::erase_if(*predictions, [&](const PredictionRecord& p) {
+        const char* problem = predictionRowProblem(p);
+        if (problem)
+            engine.LogThrottled("bad prediction row", "a stored prediction of uid " + uidText +
+                                                          " is left out of the feed: " + problem);
+        return problem != nullptr;
+    });
+    response.Set(200, assembleFeed(*shared, clock(), *predictions), "text/xml; charset=utf-8");
+}
+
+void CDataService::HeldFeed(const std::string& uidText, CHttpResponse& response)
+{
+    if (!parseInt32(uidText))
+        return response.Set(404, "not found\n");
+    std::int64_t ageMs = 0;
+    const std::shared_ptr<const CSharedFeed> held = feedCache.Held(&ageMs);
+    if (!held) {
+        response.Set(503, "service unavailable: the database does not answer; try again later\n");
+        response.headers.emplace_back("Retry-After", std::to_string(options.http.retryAfterSeconds));
+        return;
+    }
+    // The draws, pool and notices as last read; the installation's predictions cannot be had.
+    response.Set(200, assembleFeed(*held, clock(), {}), "text/xml; charset=utf-8");
+    response.headers.emplace_back("Age", std::to_string(ageMs / 1000));
+    response.headers.emplace_back("X-Feed-Source", "memory: the database does not answer; predictions left out");
 }
 
 // Refuses with 429 when `key` has used up its allowance; false when the request may go on.
@@ -243,20 +332,32 @@ void CDataService::Upload(const CHttpRequest& request, CHttpResponse& response)
         return;
     if (!isFormContentType(request.Header("Content-Type")))
         return response.Set(400, "bad request: expected application/x-www-form-urlencoded\n");
-    std::string problem;
-    const std::optional<CUploadForm> form = parseUploadForm(request.body, &problem);
+    std::string problem, secret;
+    const std::optional<CUploadForm> form = parseUploadForm(request.body, &problem, &secret);
     if (!form)
         return response.Set(400, "bad request: " + problem + "\n");
     const std::optional<std::vector<CStoredDraw>> newest = store.NewestDraws(uploadDrawWindow);
     if (!newest)
-        return response.Set(500, "database unavailable\n");
+        return storeFailed(response, options.http.retryAfterSeconds);
     if (!isDrawNearNewest(form->draw, *newest, uploadDrawWindow, clock()))
         return response.Set(400,
                             "bad request: draw " + std::to_string(form->draw) + " is not a coming draw\n");
-    if (Limited(uidLimiter.get(), std::to_string(form->uid), response))
+    // Counted per uid and secret: a stranger's flood under the uid uses up only its own allowance.
+    const std::string hash = ownerSecretHash(secret);
+    if (Limited(uidLimiter.get(), std::to_string(form->uid) + (hash.empty() ? "" : ":" + hash), response))
         return;
+    const std::optional<OwnerVerdict> verdict = store.ClaimUid(form->uid, hash);
+    if (!verdict)
+        return storeFailed(response, options.http.retryAfterSeconds);
+    if (*verdict == OwnerVerdict::stranger) {
+        engine.LogThrottled("upload refused: not the owner",
+                            "an upload for uid " + std::to_string(form->uid) + " from " + request.peer +
+                                " refused: " + (hash.empty() ? "no secret" : "not the secret") +
+                                " the uid is bound to");
+        return response.Set(403, "forbidden: this uid belongs to another installation\n");
+    }
     if (!store.AddPredictions(*form, clock()))
-        return response.Set(500, "database unavailable\n");
+        return storeFailed(response, options.http.retryAfterSeconds);
     response.Set(200, "ok");
 }
 
@@ -265,15 +366,29 @@ void CDataService::Status(CHttpResponse& response)
     ExtendSample();
     const std::optional<CStoreStatus> status = store.Status();
     if (!status)
-        return response.Set(500, "database unavailable\n");
+        return StatusFromMemory(response);
     response.Set(200, statusPage(*status, clock()), htmlText);
+}
+
+void CDataService::StatusFromMemory(CHttpResponse& response)
+{
+    std::int64_t ageMs = 0;
+    const bool held = feedCache.Held(&ageMs) != nullptr;
+    std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>quorvel-dataserver</title>"
+                       "</head><body><h1>quorvel-dataserver</h1><p>The database does not answer.</p><p>";
+    page += held ? "The feed is served from memory, as read " + std::to_string(ageMs / 1000) +
+                       " s ago, without the installations' predictions."
+                 : "No feed is held in memory: feeds are answered 503 until the database answers.";
+    page += "</p><p>Connections open: " + std::to_string(engine.OpenConnections()) + "</p></body></html>\n";
+    response.Set(503, page, htmlText);
+    response.headers.emplace_back("Retry-After", std::to_string(options.http.retryAfterSeconds));
 }
 
 void CDataService::Backtest(CHttpResponse& response)
 {
     const std::optional<std::string> json = store.LatestBacktestReport();
     if (!json)
-        return response.Set(500, "database unavailable\n");
+        return storeFailed(response, options.http.retryAfterSeconds);
     // Stored only after it was checked; a report that no longer reads shows as none.
     response.Set(200, backtestPage(json->empty() ? std::nullopt : reportFromJson(*json)), htmlText);
 }

@@ -2,9 +2,13 @@
 // the donation page and a status page, served by CHttpEngine. One line per request goes to the
 // log (standard error unless told).
 //
-// Uploads are rate-limited per uid and per client address (429 with Retry-After beyond the
-// limit); loopback clients are exempt from the per-address limit unless told otherwise. An
-// upload's draw must be one of the few draws around the newest stored one.
+// Uploads are rate-limited per uid (per uid and secret when a secret is sent) and per client
+// address (429 with Retry-After beyond the limit); loopback clients are exempt from the
+// per-address limit unless told otherwise. An upload's draw must be one of the few draws around
+// the newest stored one. A uid is bound to the first owner secret sent with it: uploads with
+// another secret (or none) get 403, and its predictions are in a feed asked with its secret only.
+// The database's calls run on the engine's workers: past their deadline the answer is 503 with
+// Retry-After, and the feed's shared part is served from memory.
 #pragma once
 
 #include "dataserver/service/FeedCache.h"
@@ -79,12 +83,19 @@ public:
     void SetAddressLimiter(std::unique_ptr<CRateLimiter> limiter);
 
 private:
+    // Runs on an engine thread; whatever needs the database it defers to the engine's workers.
     void Route(const CHttpRequest& request, CHttpResponse& response);
-    void Feed(const std::string& uidText, CHttpResponse& response);
+    void Feed(const std::string& uidText, const std::string& secret, CHttpResponse& response);
+    // The feed from memory while the database does not answer: the shared part as last read,
+    // its age in the Age header, no predictions; 503 when none was ever read.
+    void HeldFeed(const std::string& uidText, CHttpResponse& response);
     void Upload(const CHttpRequest& request, CHttpResponse& response);
     bool Limited(CRateLimiter* limiter, const std::string& key, CHttpResponse& response);
     void Status(CHttpResponse& response);
+    void StatusFromMemory(CHttpResponse& response); // 503: what is known without the database
     void Backtest(CHttpResponse& response);
+    // Stored draws that are no draw (a damaged row) are left out and logged.
+    void LeaveOutBadDraws(CFeedSnapshot& feed);
     bool ImportHistory(const std::vector<std::string>& files, std::string& why);
 
     CDrawStore& store;

@@ -5,12 +5,6 @@
 
 #include <ctime>
 
-namespace {
-
-constexpr auto logInterval = std::chrono::seconds(5); // at most one summary line per kind
-
-} // namespace
-
 std::string loggedTarget(std::string_view target)
 {
     const std::size_t question = target.find('?');
@@ -47,18 +41,9 @@ void CEngineLog::Log(const std::string& line)
         sink(stamped);
 }
 
-void CEngineLog::Throttled(CKind& kind, const std::string& what)
+void CEngineLog::Throttled(const std::string& kind, const std::string& line)
 {
-    std::string line;
-    {
-        std::lock_guard<std::mutex> lock(throttleMutex);
-        ++kind.since;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - kind.last < logInterval)
-            return;
-        line = what + " (" + std::to_string(kind.since) + " since the last such line)";
-        kind.since = 0;
-        kind.last = now;
-    }
-    Log(line);
+    long leftOut = 0;
+    if (throttle.AdmitNow(kind, &leftOut))
+        Log(withLeftOut(line, leftOut));
 }

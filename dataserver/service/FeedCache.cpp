@@ -67,3 +67,12 @@ std::shared_ptr<const CSharedFeed> CFeedCache::Refresh(std::uint64_t changes)
     entry = {std::make_shared<const CSharedFeed>(std::move(loaded->feed)), loaded->version, changes, now};
     return entry.feed;
 }
+
+std::shared_ptr<const CSharedFeed> CFeedCache::Held(std::int64_t* ageMs)
+{
+    const std::int64_t now = clock();
+    std::lock_guard<std::mutex> lock(entryMutex);
+    if (ageMs)
+        *ageMs = entry.feed ? now - entry.checkedAt : 0;
+    return entry.feed;
+}

@@ -35,6 +35,10 @@ public:
     // cannot be read.
     std::shared_ptr<const CSharedFeed> Get(std::uint64_t changes);
 
+    // The copy held now, however old, without asking the database (for when it does not
+    // answer); `ageMs` gets how long ago it was last found current. Null before the first load.
+    std::shared_ptr<const CSharedFeed> Held(std::int64_t* ageMs);
+
 private:
     struct CEntry {
         std::shared_ptr<const CSharedFeed> feed;

@@ -1,12 +1,14 @@
 // The engine in four parts: this file holds CImpl (the library's callbacks: admitting a
-// connection, reading a request, answering and logging it) and the listening socket;
-// RequestFraming.cpp what a request's framing may be, ConnectionWatchdog.cpp the deadline of
-// each request, EngineLog.cpp the stamped and the throttled log lines.
+// connection, reading a request, answering it or handing its work to the workers, and logging
+// it) and the listening socket; RequestFraming.cpp what a request's framing and header lines may
+// be, ConnectionWatchdog.cpp the deadline of each request and the shedding of connections,
+// EngineLog.cpp the stamped and the throttled log lines.
 #include "dataserver/service/HttpEngine.h"
 
 #include "dataserver/service/ConnectionBudget.h"
 #include "dataserver/service/LogWriter.h"
 #include "dataserver/service/SafeText.h"
+#include "dataserver/service/WorkPool.h"
 #include "dataserver/service/internal/ConnectionWatchdog.h"
 #include "dataserver/service/internal/EngineLog.h"
 #include "dataserver/service/internal/RequestFraming.h"
@@ -19,9 +21,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace {
 
@@ -88,8 +93,12 @@ public:
     MHD_Daemon* daemon = nullptr;
 
     CEngineLog log;
-    CEngineLog::CKind shedKind, addressRefusedKind, cutKind;
     CConnectionWatchdog watchdog;
+
+    std::unique_ptr<CWorkPool> workers;
+    std::mutex deferredMutex; // guards `deferred`, `ending` and each job's settling with its resume
+    std::unordered_set<std::shared_ptr<CDeferred>> deferred;
+    bool ending = false;
 
     void Log(const std::string& line) { log.Log(line); }
 
@@ -102,16 +111,17 @@ public:
     }
 
     // A request that got no answer of ours: the library refused it, or it was cut or abandoned.
+    // Such lines come in floods (slow clients by the thousand): one a second per reason.
     void LogUnanswered(const CConnection& c, const char* why)
     {
-        Log("- " + (c.requestSeen ? loggedTarget(c.target) : std::string("-")) + " - " + why + " (from " +
-            c.peer + ")");
+        log.Throttled(why, "- " + (c.requestSeen ? loggedTarget(c.target) : std::string("-")) + " - " + why +
+                               " (from " + c.peer + ")");
     }
 
     static const char* UnansweredReason(const CConnection& c, MHD_RequestTerminationCode code)
     {
         if (c.cut)
-            return "cut at its deadline: not whole in time";
+            return c.cutWhy.load() ? c.cutWhy.load() : "cut at its deadline: not whole in time";
         if (code == MHD_REQUEST_TERMINATED_TIMEOUT_REACHED)
             return "closed: idle too long";
         if (code == MHD_REQUEST_TERMINATED_WITH_ERROR)
@@ -177,9 +187,106 @@ public:
         return request;
     }
 
+    // The answer when deferred work cannot be had in time: the handler's fallback, else 503.
+    void FallBack(CDeferred& job)
+    {
+        job.answer = job.base;
+        if (job.fallback) {
+            try {
+                job.fallback(job.answer);
+                return;
+            } catch (...) {
+                job.answer = job.base;
+            }
+        }
+        job.answer.Set(503, "service unavailable: the database did not answer in time; try again later\n");
+        job.answer.headers.emplace_back("Retry-After", std::to_string(options.retryAfterSeconds));
+    }
+
+    // Settles the job once, under deferredMutex: `answer` made by its work, or (null) its
+    // fallback's. The connection then goes on with the answer.
+    bool Settle(const std::shared_ptr<CDeferred>& job, int state, CHttpResponse* answer)
+    {
+        int expected = 0;
+        if (!job->state.compare_exchange_strong(expected, state))
+            return false;
+        if (answer)
+            job->answer = std::move(*answer);
+        else
+            FallBack(*job);
+        deferred.erase(job);
+        MHD_resume_connection(job->connection);
+        return true;
+    }
+
+    void RunDeferred(const std::shared_ptr<CDeferred>& job)
+    {
+        if (job->state.load() != 0)
+            return; // answered by its fallback while it waited
+        CHttpResponse answer = job->base;
+        try {
+            job->work(answer);
+        } catch (...) {
+            answer = job->base;
+            answer.Set(500, "internal error\n");
+        }
+        std::lock_guard<std::mutex> lock(deferredMutex);
+        Settle(job, 1, &answer);
+    }
+
+    // Suspends the connection and hands the handler's work to the workers; when they cannot take
+    // it, the fallback answers at once.
+    void Defer(MHD_Connection* connection, CConnection& c, CHttpResponse& response)
+    {
+        auto job = std::make_shared<CDeferred>();
+        job->connection = connection;
+        job->work = std::move(response.deferred);
+        job->fallback = std::move(response.fallback);
+        response.deferred = response.fallback = nullptr;
+        job->base = std::move(response);
+        job->deadlineMs = steadyMilliseconds() + options.workMs;
+        c.job = job;
+        std::lock_guard<std::mutex> lock(deferredMutex);
+        deferred.insert(job);
+        MHD_suspend_connection(connection);
+        if (ending || !workers || !workers->Post([this, job] { RunDeferred(job); })) {
+            Settle(job, 2, nullptr);
+            log.Throttled("work queue full", "every database worker is taken and " +
+                                                 std::to_string(options.queuedWork) +
+                                                 " requests wait: answered without the database");
+        }
+    }
+
+    // Answers the deferred work past its deadline without it (on the watchdog's thread).
+    void SettleLate()
+    {
+        const std::int64_t now = steadyMilliseconds();
+        std::lock_guard<std::mutex> lock(deferredMutex);
+        std::vector<std::shared_ptr<CDeferred>> late;
+        for (const std::shared_ptr<CDeferred>& job : deferred)
+            if (now > job->deadlineMs)
+                late.push_back(job);
+        for (const std::shared_ptr<CDeferred>& job : late)
+            Settle(job, 2, nullptr);
+        if (!late.empty())
+            log.Throttled("late", "the database did not answer within " + std::to_string(options.workMs) +
+                                      " ms: requests answered without it");
+    }
+
+    // Ends every suspended request with its fallback, so that the library may stop.
+    void SettleAll()
+    {
+        std::lock_guard<std::mutex> lock(deferredMutex);
+        ending = true;
+        const std::vector<std::shared_ptr<CDeferred>> all(deferred.begin(), deferred.end());
+        for (const std::shared_ptr<CDeferred>& job : all)
+            Settle(job, 2, nullptr);
+    }
+
     void Handle(MHD_Connection* connection, CConnection& c, const char* url, const char* method)
     {
         CHttpResponse response;
+        c.handling = true;
         if (c.bodyTooLong) {
             response.Set(400, "bad request: the body is too long\n");
             response.close = true;
@@ -191,6 +298,8 @@ public:
                 response.Set(500, "internal error\n");
             }
         }
+        if (response.deferred)
+            return Defer(connection, c, response);
         Answer(connection, c, method, response);
     }
 
@@ -202,6 +311,7 @@ public:
             return MHD_NO;
         if (*requestContext == nullptr) { // the headers are in; the body (if any) is to come
             *requestContext = c;
+            watchdog.Enter(c, CConnection::Phase::busy);
             if (!c->requestSeen) {
                 c->requestSeen = true;
                 c->target = url;
@@ -211,7 +321,10 @@ public:
                 Refuse(connection, *c, method, 400, "bad request: not a method");
                 return MHD_YES;
             }
-            if (const char* problem = framingProblem(connection)) {
+            const char* problem = framingProblem(connection);
+            if (!problem)
+                problem = headerProblem(connection);
+            if (problem) {
                 Refuse(connection, *c, method, 400, std::string("bad request: ") + problem);
                 return MHD_YES;
             }
@@ -223,6 +336,11 @@ public:
             }
             return MHD_YES;
         }
+        if (c->job) { // resumed: the deferred work or its fallback answered
+            const std::shared_ptr<CDeferred> job = std::move(c->job);
+            Answer(connection, *c, method, job->answer);
+            return MHD_YES;
+        }
         if (c->answered) {
             *size = 0; // refused already: the rest is dropped
             return MHD_YES;
@@ -232,6 +350,7 @@ public:
                 c->bodyTooLong = true;
             else
                 c->body.append(data, *size);
+            c->received += *size;
             *size = 0;
             return MHD_YES;
         }
@@ -252,7 +371,10 @@ public:
         c->requestSeen = c->answered = c->bodyTooLong = false;
         c->target.clear();
         c->body.clear();
-        c->deadline = steadyMilliseconds() + options.requestSeconds * 1000LL;
+        c->received = 0;
+        c->waitSince = steadyMilliseconds();
+        c->handling = false;
+        watchdog.Enter(c, CConnection::Phase::idle);
     }
 
     void UriSeen(MHD_Connection* connection, const char* uri)
@@ -264,6 +386,7 @@ public:
         c->answered = false;
         c->target = uri ? uri : "";
         c->start = SteadyClock::now();
+        watchdog.EnterIfIdle(c, CConnection::Phase::headers);
     }
 
     void ConnectionStarted(MHD_Connection* connection, void** socketContext)
@@ -277,7 +400,7 @@ public:
             c->peer = addressText(info->client_addr);
             c->loopback = isLoopback(info->client_addr);
         }
-        c->deadline = steadyMilliseconds() + options.requestSeconds * 1000LL;
+        c->waitSince = steadyMilliseconds();
         *socketContext = c;
         budget.Opened(c->peer);
         watchdog.Add(c);
@@ -304,24 +427,37 @@ public:
         case CConnectionBudget::Verdict::admit:
             return true;
         case CConnectionBudget::Verdict::full:
-            log.Throttled(shedKind, "shedding load: " + std::to_string(budget.Open()) +
-                                        " connections open, the limit is " + std::to_string(budget.Total()) +
-                                        "; new connections are refused");
+            if (const char* shed = watchdog.ShedForRoom()) {
+                log.Throttled(shed, "connections at the limit of " + std::to_string(budget.Total()) +
+                                        ": the oldest " + (std::string(shed).find("idle") != std::string::npos
+                                                               ? "idle connection"
+                                                               : "connection without its request headers") +
+                                        " is closed to make room for a new one");
+                return true;
+            }
+            log.Throttled("full", "shedding load: " + std::to_string(budget.Open()) +
+                                      " connections open, the limit is " + std::to_string(budget.Total()) +
+                                      "; new connections are refused");
             return false;
         case CConnectionBudget::Verdict::addressFull:
-            log.Throttled(addressRefusedKind,
-                          "refusing connections from " + peer + ": " + std::to_string(budget.OpenFrom(peer)) +
-                              " open, the limit per address is " + std::to_string(budget.PerAddress()));
+            log.Throttled("address full", "refusing connections from " + peer + ": " +
+                                              std::to_string(budget.OpenFrom(peer)) +
+                                              " open, the limit per address is " +
+                                              std::to_string(budget.PerAddress()));
             return false;
         }
         return false;
     }
 
-    // One summary line for the requests the watchdog cut.
-    void RequestCut()
+    // The library's own messages: a request it refused before we saw it, among others.
+    void LibraryMessage(const char* format, va_list arguments)
     {
-        log.Throttled(cutKind, "closing connections whose request was not whole within " +
-                                   std::to_string(options.requestSeconds) + " s");
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, arguments);
+        std::string line = text;
+        while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
+            line.pop_back();
+        log.Throttled(format, "HTTP layer: " + escapeForLog(line));
     }
 };
 
@@ -348,6 +484,11 @@ void* onUri(void* cls, const char* uri, MHD_Connection* connection)
 {
     static_cast<CHttpEngine::CImpl*>(cls)->UriSeen(connection, uri);
     return nullptr;
+}
+
+void onLibraryMessage(void* cls, const char* format, va_list arguments)
+{
+    static_cast<CHttpEngine::CImpl*>(cls)->LibraryMessage(format, arguments);
 }
 
 void onConnection(void* cls, MHD_Connection* connection, void** socketContext,
@@ -430,8 +571,15 @@ bool CHttpEngine::Start()
     // The library's own limit stays above ours: it splits it among its threads, ours is exact.
     const unsigned libraryLimit =
         o.maxConnections > 0 ? static_cast<unsigned>(o.maxConnections) * 2 + 64 : 1u << 20;
+    {
+        std::lock_guard<std::mutex> lock(impl->deferredMutex);
+        impl->ending = false;
+        impl->workers =
+            std::make_unique<CWorkPool>(o.workers, static_cast<std::size_t>(std::max(o.queuedWork, 1)));
+    }
     impl->daemon = MHD_start_daemon(
-        MHD_USE_EPOLL_INTERNAL_THREAD, 0, onAccept, impl.get(), onAccess, impl.get(),
+        MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG, 0, onAccept, impl.get(),
+        onAccess, impl.get(), MHD_OPTION_EXTERNAL_LOGGER, onLibraryMessage, impl.get(),
         MHD_OPTION_LISTEN_SOCKET, impl->listenSocket, MHD_OPTION_THREAD_POOL_SIZE,
         static_cast<unsigned>(o.threads > 0 ? o.threads : 1), MHD_OPTION_CONNECTION_LIMIT, libraryLimit,
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(o.idleSeconds > 0 ? o.idleSeconds : 1),
@@ -440,7 +588,16 @@ bool CHttpEngine::Start()
         onUri, impl.get(), MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_END);
     if (!impl->daemon)
         return false;
-    impl->watchdog.Start([impl = impl.get()] { impl->RequestCut(); });
+    CWatchdogOptions watch;
+    watch.requestSeconds = o.requestSeconds;
+    watch.pressureSeconds = o.pressureSeconds;
+    watch.minBytesPerSecond = o.minBytesPerSecond;
+    watch.total = o.maxConnections;
+    watch.openNow = [impl = impl.get()] { return impl->budget.Open(); };
+    impl->watchdog.Start(
+        std::move(watch),
+        [impl = impl.get()](const char* kind, const std::string& line) { impl->log.Throttled(kind, line); },
+        [impl = impl.get()] { impl->SettleLate(); });
     return true;
 }
 
@@ -449,7 +606,9 @@ void CHttpEngine::Stop()
     if (!impl->daemon)
         return;
     impl->watchdog.Stop();
+    impl->SettleAll();
     MHD_stop_daemon(impl->daemon); // closes the listening socket too
+    impl->workers.reset();         // lets running work end; it answers nobody now
     impl->daemon = nullptr;
     impl->listenSocket = -1;
 }
@@ -462,4 +621,9 @@ void CHttpEngine::SetLogSink(LogSink sink)
 int CHttpEngine::OpenConnections() const
 {
     return impl->budget.Open();
+}
+
+void CHttpEngine::LogThrottled(const std::string& kind, const std::string& line)
+{
+    impl->log.Throttled(kind, line);
 }

@@ -3,12 +3,20 @@
 // thread. On top of the library's own idle timeout it keeps:
 // - a deadline for each whole request, counted from the connection's opening or from the previous
 //   answer on it (a header dripped one byte at a time is cut there);
-// - bounds on the connections open, in all and per client address; each turned-away connection
-//   is counted and said in the log, at most one line every few seconds;
+// - bounds on the connections open, in all and per client address; when all are taken, a new
+//   connection takes the place of the one that costs most and gives least: an idle keep-alive
+//   connection (the oldest first), else one that has not sent its request headers yet (the
+//   oldest first); only when there is none of those is the new one turned away;
+// - past three quarters of the limit, a request's headers must be in within a short deadline
+//   (2 s), its body must come at a minimum rate, and idle connections go while more than seven
+//   eighths are open, so that a client that sends a whole request promptly is served;
+// - work that waits on the database (the handler's deferred work) runs on a bounded pool of
+//   workers with a deadline, past which the request gets the handler's fallback or 503;
 // - refusal of ambiguous framing (two Content-Length headers, Transfer-Encoding with
 //   Content-Length, a Transfer-Encoding other than chunked): 400, and the connection closes
 //   without its body being read, so nothing smuggled behind it is ever answered;
-// - one log line per request, its bytes escaped, the query's values left out.
+// - one log line per request, its bytes escaped, the query's values left out; every other kind
+//   of line (refusals, cuts, the library's own messages) at most once a second with a count.
 // Pipelined requests are answered one after another, in order.
 #pragma once
 
@@ -28,6 +36,15 @@ struct CHttpEngineOptions {
     int requestSeconds = 10;          // a request must be whole this long after the connection
                                       // opened or the previous answer went out
     std::size_t maxBodyBytes = 65536; // a longer body is read and dropped, then refused (400)
+    // Past three quarters of maxConnections: a request must be whole this long after the
+    // connection opened or the previous answer went out, plus one second for every
+    // `minBytesPerSecond` bytes of its body received.
+    int pressureSeconds = 2;
+    int minBytesPerSecond = 500;
+    int workers = 16;           // threads that run deferred work (the database's)
+    int queuedWork = 1024;      // deferred requests that may wait for a worker; more get 503
+    int workMs = 6000;          // deferred work not done by then is answered by its fallback
+    int retryAfterSeconds = 5;  // said with a 503
 };
 
 class CHttpEngine {
@@ -59,6 +76,10 @@ public:
     void SetLogSink(LogSink sink);
 
     int OpenConnections() const;
+
+    // Logs one line of `kind` (a fixed text) through the engine's sink, at most one a second per
+    // kind with a count of those left out.
+    void LogThrottled(const std::string& kind, const std::string& line);
 
     class CImpl;
 

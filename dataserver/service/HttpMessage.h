@@ -1,6 +1,7 @@
 // One HTTP request as the engine hands it to its handler, and the answer the handler fills in.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,15 @@ struct CHttpResponse {
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
     bool close = false; // close the connection after this answer
+
+    // Work that may wait (on the database): when the handler sets it, the engine answers with
+    // what it makes of a copy of this response, run on its bounded pool of workers, never on an
+    // event thread. When the pool is full, or the work has not finished within the engine's
+    // deadline, the answer is what `fallback` makes of the copy instead (it must not wait: it
+    // runs on an engine thread), or without one 503 with Retry-After. Never both.
+    using Work = std::function<void(CHttpResponse&)>;
+    Work deferred;
+    Work fallback;
 
     void Set(int code, std::string text, std::string type = "text/plain; charset=utf-8");
 };

@@ -3,6 +3,9 @@
 #include <microhttpd.h>
 #include <strings.h>
 
+#include <cstring>
+#include <utility>
+
 namespace {
 
 bool sameName(const char* a, const char* b)
@@ -52,4 +55,31 @@ bool isToken(std::string_view text)
             return false;
     }
     return true;
+}
+
+const char* headerProblem(MHD_Connection* connection)
+{
+    struct CScan {
+        int hosts = 0;
+        bool control = false;
+    } scan;
+    MHD_get_connection_values_n(
+        connection, MHD_HEADER_KIND,
+        [](void* cls, MHD_ValueKind, const char* key, std::size_t keySize, const char* value,
+           std::size_t valueSize) {
+            auto* s = static_cast<CScan*>(cls);
+            if (sameName(key, MHD_HTTP_HEADER_HOST))
+                ++s->hosts;
+            for (const auto& [text, size] : {std::pair{key, keySize}, std::pair{value, valueSize}})
+                if (text && (std::strlen(text) != size || std::memchr(text, '\r', size) ||
+                             std::memchr(text, '\n', size)))
+                    s->control = true;
+            return MHD_YES;
+        },
+        &scan);
+    if (scan.hosts > 1)
+        return "two Host headers";
+    if (scan.control)
+        return "a control character in a header";
+    return nullptr;
 }

@@ -1,5 +1,9 @@
 #include "dataserver/store/DatabaseAddress.h"
 
+#include "dataserver/store/UploadForm.h"
+
+#include <libpq-fe.h>
+
 #include <cctype>
 
 namespace {
@@ -36,7 +40,9 @@ std::string withoutPasswordParameter(const std::string& query)
         if (end == std::string::npos)
             end = query.size();
         const std::string field = query.substr(start, end - start);
-        if (!field.empty() && lower(field.substr(0, 9)) != "password=" && lower(field) != "password") {
+        // libpq decodes the name first: "%70assword" is the password too.
+        const std::string name = percentDecode(field.substr(0, field.find('='))).value_or("password");
+        if (!field.empty() && lower(name) != "password") {
             out += out.empty() ? "" : "&";
             out += field;
         }
@@ -70,7 +76,34 @@ CDatabaseAddress parseDatabaseAddress(const std::string& value)
     return address;
 }
 
+namespace {
+
+// Whether libpq reads a password out of `value`.
+bool holdsPassword(const std::string& value)
+{
+    PQconninfoOption* options = PQconninfoParse(value.c_str(), nullptr);
+    if (!options)
+        return false;
+    bool found = false;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (std::string(o->keyword) == "password" && o->val && o->val[0] != '\0')
+            found = true;
+    PQconninfoFree(options);
+    return found;
+}
+
+} // namespace
+
 std::string displayedDatabaseAddress(const std::string& value)
+{
+    const std::string shown = addressWithoutPassword(value);
+    // Whatever spelling the password took, libpq's own reading of what is left has none.
+    if (!schemeOf(value).empty() && holdsPassword(shown))
+        return schemeOf(value) + "://(an address with a password, not shown)";
+    return shown;
+}
+
+std::string addressWithoutPassword(const std::string& value)
 {
     const std::size_t start = value.find("://");
     if (schemeOf(value).empty() || start == std::string::npos)

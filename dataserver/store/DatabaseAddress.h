@@ -16,4 +16,10 @@ CDatabaseAddress parseDatabaseAddress(const std::string& value);
 
 // The address as it may be logged or shown: a URI's password (in its user part or as a
 // `password` parameter) left out; a file path unchanged.
+// Whatever libpq would read as a password (by its parsed keyword, however the name is spelt)
+// is never shown.
 std::string displayedDatabaseAddress(const std::string& value);
+
+// The address with its user part's password and every query field that names the password
+// left out (displayedDatabaseAddress checks the result with libpq).
+std::string addressWithoutPassword(const std::string& value);

@@ -85,6 +85,24 @@ struct CPredictionRetention {
     int fedPerUid = 500;
 };
 
+// What an owner secret is to a uid: the uid is bound to the first secret it was sent with (trust
+// on first use), kept only as a hash (ownerSecretHash); the owner's uploads and feed go with it.
+enum class OwnerVerdict {
+    unbound,  // no secret is bound to the uid: it is open to all, as before secrets were sent
+    owner,    // the secret is the one bound (or was bound just now)
+    stranger, // another secret is bound, or none was given for a bound uid
+};
+
+// The verdict for a secret's hash `given` (empty when none was sent) against the hash `bound`
+// to the uid (nothing when none); compared in constant time.
+OwnerVerdict ownerVerdict(const std::optional<std::string>& bound, const std::string& given);
+
+// Why this thread's last failed store call failed: the database did not answer in time or
+// could not be reached (worth trying again soon), or another error (a full disk, a damaged file).
+enum class StoreFailure { none, unavailable, error };
+StoreFailure lastStoreFailure();
+void noteStoreFailure(StoreFailure failure);
+
 // Every operation is safe to call from many threads at once. A write is one transaction: it
 // happens whole or not at all, and reports failure (a storage error) by its return value.
 class CDrawStore {
@@ -100,6 +118,15 @@ public:
     virtual std::optional<std::vector<CStoredDraw>> NewestDraws(int count) = 0;
     virtual std::optional<CStoreStatus> Status() = 0;
     virtual std::optional<std::vector<CNotice>> Notices() = 0;
+
+    // Binds `uid` to `secretHash` when no secret is bound to it yet (an empty hash binds
+    // nothing), and says what the hash is to the uid.
+    virtual std::optional<OwnerVerdict> ClaimUid(std::int32_t uid, const std::string& secretHash) = 0;
+    // What `secretHash` is to `uid`; binds nothing.
+    virtual std::optional<OwnerVerdict> OwnerOf(std::int32_t uid, const std::string& secretHash) = 0;
+    // Forgets the secret bound to `uid` (the operator's way out for an owner who lost it); false
+    // when none was bound.
+    virtual std::optional<bool> UnbindUid(std::int32_t uid) = 0;
 
     // Stores one upload and drops the uid's oldest predictions beyond `keptPerUid`; `receivedAt`
     // is the server's clock.

@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <cstdlib>
+#include <vector>
 
 CPgResult::~CPgResult()
 {
@@ -39,9 +40,45 @@ std::int64_t CPgResult::Affected() const
     return std::strtoll(PQcmdTuples(result), nullptr, 10);
 }
 
+namespace {
+
+// What the connection string itself sets for `keyword`, empty when nothing.
+std::string givenOption(const std::string& uri, const char* keyword)
+{
+    std::string value;
+    if (PQconninfoOption* options = PQconninfoParse(uri.c_str(), nullptr)) {
+        for (PQconninfoOption* o = options; o->keyword; ++o)
+            if (std::string(o->keyword) == keyword && o->val)
+                value = o->val;
+        PQconninfoFree(options);
+    }
+    return value;
+}
+
+} // namespace
+
 std::unique_ptr<CPgConnection> CPgConnection::Connect(const std::string& uri, std::string* problem)
 {
-    PGconn* conn = PQconnectdb(uri.c_str());
+    // A server that does not answer costs a few seconds, not as long as TCP keeps trying; the
+    // connection string's own settings win.
+    const std::string timeout = givenOption(uri, "connect_timeout").empty() ? std::to_string(connectSeconds) : "";
+    const std::string given = givenOption(uri, "options");
+    std::string options;
+    if (given.find("statement_timeout") == std::string::npos)
+        options += " -c statement_timeout=" + std::to_string(statementMs);
+    if (given.find("lock_timeout") == std::string::npos)
+        options += " -c lock_timeout=" + std::to_string(lockMs);
+    options = given + options;
+    std::vector<const char*> keys{"dbname"}, values{uri.c_str()};
+    if (!timeout.empty()) {
+        keys.push_back("connect_timeout");
+        values.push_back(timeout.c_str());
+    }
+    keys.push_back("options");
+    values.push_back(options.c_str());
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 1);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         if (problem)
             *problem = conn ? PQerrorMessage(conn) : "out of memory";

@@ -3,6 +3,7 @@
 // whole store in PostgresDrawStoreCopy.cpp.
 #include "dataserver/store/PostgresDrawStore.h"
 
+#include "dataserver/store/LogThrottle.h"
 #include "dataserver/store/PgConnection.h"
 #include "dataserver/store/internal/PgRows.h"
 #include "dataserver/store/internal/PostgresSchema.h"
@@ -16,13 +17,23 @@ namespace {
 
 void reportError(const char* operation, const std::exception& error)
 {
-    std::fprintf(stderr, "quorvel-dataserver: database %s failed: %s\n", operation, error.what());
+    logThrottled(std::string("database failed: ") + operation,
+                 std::string("database ") + operation + " failed: " + error.what());
 }
 
 // A deadlock or a serialisation failure: the transaction may simply be run again.
 bool retryable(const std::string& state)
 {
     return state == "40001" || state == "40P01";
+}
+
+// A lost connection (no state), a statement or lock timeout, a server that is shutting down or
+// has no connection free: the database did not answer in time. Anything else is an error.
+StoreFailure failureOf(const std::string& state)
+{
+    const bool unavailable = state.empty() || state.starts_with("08") || state == "57014" ||
+                             state == "55P03" || state.starts_with("57P") || state == "53300";
+    return unavailable ? StoreFailure::unavailable : StoreFailure::error;
 }
 
 } // namespace
@@ -77,9 +88,11 @@ std::unique_ptr<CPgConnection> CPostgresDrawStore::Acquire()
     {
         std::unique_lock<std::mutex> lock(poolMutex);
         // A request waits for a connection rather than opening more than the operator allowed.
-        if (!poolFreed.wait_for(lock, std::chrono::seconds(30),
+        if (!poolFreed.wait_for(lock, std::chrono::milliseconds(acquireWaitMs),
                                 [&] { return !idle.empty() || open < limit; })) {
-            std::fprintf(stderr, "quorvel-dataserver: no database connection free for 30 s\n");
+            noteStoreFailure(StoreFailure::unavailable);
+            logThrottled("no database connection free", "no database connection free for " +
+                                                            std::to_string(acquireWaitMs) + " ms");
             return nullptr;
         }
         if (!idle.empty()) {
@@ -92,7 +105,8 @@ std::unique_ptr<CPgConnection> CPostgresDrawStore::Acquire()
     std::string problem;
     std::unique_ptr<CPgConnection> conn = CPgConnection::Connect(uri, &problem);
     if (!conn) {
-        std::fprintf(stderr, "quorvel-dataserver: cannot connect to the database: %s\n", problem.c_str());
+        noteStoreFailure(StoreFailure::unavailable);
+        logThrottled("cannot connect to the database", "cannot connect to the database: " + problem);
         std::lock_guard<std::mutex> lock(poolMutex);
         --open;
         poolFreed.notify_one();
@@ -112,6 +126,7 @@ void CPostgresDrawStore::Release(std::unique_ptr<CPgConnection> conn)
 
 bool CPostgresDrawStore::InTransaction(const char* begin, const char* what, const Body& body)
 {
+    noteStoreFailure(StoreFailure::none);
     for (int attempt = 1;; ++attempt) {
         CLease lease(*this);
         CPgConnection* conn = lease.get();
@@ -137,9 +152,11 @@ bool CPostgresDrawStore::InTransaction(const char* begin, const char* what, cons
         } catch (const CPgError& error) {
             if (attempt < 3 && retryable(error.state))
                 continue;
+            noteStoreFailure(failureOf(error.state));
             reportError(what, error);
             return false;
         } catch (const std::exception& error) {
+            noteStoreFailure(StoreFailure::error);
             reportError(what, error);
             return false;
         }

@@ -29,6 +29,8 @@ struct CCopyReport {
 class CPostgresDrawStore : public CDrawStore {
 public:
     static constexpr int defaultConnections = 16;
+    // How long a request waits for one of the connections when all are in use.
+    static constexpr int acquireWaitMs = 3000;
 
     // Connects, then creates or migrates the schema; nothing when that fails (the reason in
     // `problem`, without the password). At most `connections` connections are open at once.
@@ -41,6 +43,9 @@ public:
     std::optional<std::vector<CStoredDraw>> NewestDraws(int count) override;
     std::optional<CStoreStatus> Status() override;
     std::optional<std::vector<CNotice>> Notices() override;
+    std::optional<OwnerVerdict> ClaimUid(std::int32_t uid, const std::string& secretHash) override;
+    std::optional<OwnerVerdict> OwnerOf(std::int32_t uid, const std::string& secretHash) override;
+    std::optional<bool> UnbindUid(std::int32_t uid) override;
     bool AddPredictions(const CUploadForm& form, std::int64_t receivedAt) override;
     std::optional<CMergeResult> MergeDraws(const std::vector<CStoredDraw>& rows,
                                            std::optional<CPoolReading> pool) override;

@@ -75,6 +75,18 @@ std::optional<std::uint64_t> CPostgresDrawStore::SharedVersion()
     return ok ? std::optional<std::uint64_t>(version) : std::nullopt;
 }
 
+std::optional<OwnerVerdict> CPostgresDrawStore::OwnerOf(std::int32_t uid, const std::string& secretHash)
+{
+    std::optional<std::string> bound;
+    const bool ok = InTransaction(nullptr, "read", [&](CPgConnection& conn) {
+        const CPgResult row =
+            conn.Run("SELECT secret_hash FROM uid_owners WHERE uid = $1", CPgParams().Add(uid));
+        bound = row.Rows() > 0 ? std::optional<std::string>(row.Text(0, 0)) : std::nullopt;
+        return true;
+    });
+    return ok ? std::optional<OwnerVerdict>(ownerVerdict(bound, secretHash)) : std::nullopt;
+}
+
 std::optional<std::vector<PredictionRecord>> CPostgresDrawStore::Predictions(std::int32_t uid)
 {
     std::vector<PredictionRecord> predictions;

@@ -21,6 +21,43 @@ std::string storableText(const std::string& text)
 
 } // namespace
 
+std::optional<OwnerVerdict> CPostgresDrawStore::ClaimUid(std::int32_t uid, const std::string& secretHash)
+{
+    // Mostly the uid is bound already: a read, and a write only to bind it.
+    const std::optional<OwnerVerdict> seen = OwnerOf(uid, secretHash);
+    if (!seen || *seen != OwnerVerdict::unbound || secretHash.empty())
+        return seen;
+    std::optional<std::string> bound;
+    // One statement: two instances that see the first secrets of one uid at once bind one of them.
+    const bool ok = InTransaction(nullptr, "bind uid", [&](CPgConnection& conn) {
+        const CPgResult row = conn.Run(
+            "WITH added AS (INSERT INTO uid_owners (uid, secret_hash, bound_at) "
+            "SELECT $1::INTEGER, $2::TEXT, EXTRACT(EPOCH FROM now())::BIGINT WHERE $2::TEXT <> '' "
+            "ON CONFLICT (uid) DO NOTHING RETURNING secret_hash) "
+            "SELECT secret_hash FROM added UNION ALL SELECT secret_hash FROM uid_owners WHERE uid = $1",
+            CPgParams().Add(uid).Add(secretHash));
+        bound = row.Rows() > 0 ? std::optional<std::string>(row.Text(0, 0)) : std::nullopt;
+        if (!bound && !secretHash.empty()) {
+            // Another instance bound it after this statement's snapshot was taken.
+            const CPgResult again =
+                conn.Run("SELECT secret_hash FROM uid_owners WHERE uid = $1", CPgParams().Add(uid));
+            bound = again.Rows() > 0 ? std::optional<std::string>(again.Text(0, 0)) : std::nullopt;
+        }
+        return true;
+    });
+    return ok ? std::optional<OwnerVerdict>(ownerVerdict(bound, secretHash)) : std::nullopt;
+}
+
+std::optional<bool> CPostgresDrawStore::UnbindUid(std::int32_t uid)
+{
+    bool removed = false;
+    const bool ok = InTransaction(nullptr, "unbind uid", [&](CPgConnection& conn) {
+        removed = conn.Run("DELETE FROM uid_owners WHERE uid = $1", CPgParams().Add(uid)).Affected() > 0;
+        return true;
+    });
+    return ok ? std::optional<bool>(removed) : std::nullopt;
+}
+
 bool CPostgresDrawStore::AddPredictions(const CUploadForm& form, std::int64_t receivedAt)
 {
     CIntArray numbers[std::tuple_size_v<UploadEntry>]; // one column per ball

@@ -64,6 +64,10 @@ CREATE TRIGGER settings_removed AFTER DELETE ON settings
   FOR EACH ROW WHEN (OLD.name IN ('prize_pool', 'prize_pool_day', 'sample')) EXECUTE FUNCTION note_shared_change();
 CREATE TRIGGER settings_emptied AFTER TRUNCATE ON settings FOR EACH STATEMENT EXECUTE FUNCTION note_shared_change();
 )sql",
+    // The owner secret each uid is bound to, as its hash.
+    R"sql(
+CREATE TABLE IF NOT EXISTS uid_owners (uid INTEGER PRIMARY KEY, secret_hash TEXT NOT NULL, bound_at BIGINT NOT NULL);
+)sql",
 };
 
 } // namespace

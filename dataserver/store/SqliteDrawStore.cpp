@@ -2,11 +2,13 @@
 // stand in SqliteDrawStoreReads.cpp and SqliteDrawStoreWrites.cpp.
 #include "dataserver/store/SqliteDrawStore.h"
 
+#include "dataserver/store/LogThrottle.h"
 #include "dataserver/store/SqliteStatement.h"
 #include "dataserver/store/internal/SqliteRows.h"
 #include "dataserver/store/internal/SqliteSchema.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 
@@ -67,6 +69,16 @@ std::unique_ptr<CSqliteDrawStore> CSqliteDrawStore::Open(const std::string& path
     // connections; they are only honoured before SQLite first starts.
     static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     (void)configured;
+    // SQLite takes an empty file for a new database; but a file at the configured place was a
+    // database once (truncated, or emptied by a failed copy), and its data must not silently
+    // become a sample history. A new store is made only where no file is.
+    struct stat file {};
+    if (::stat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) && file.st_size == 0) {
+        if (problem)
+            *problem = "the database file is empty (0 bytes); it is not served. Restore it from a backup, "
+                       "or remove it to start afresh";
+        return nullptr;
+    }
     std::unique_ptr<CSqliteDrawStore> store(new CSqliteDrawStore(path));
     sqlite3* db = store->Connect(problem);
     if (!db)
@@ -103,7 +115,9 @@ sqlite3* CSqliteDrawStore::Connect(std::string* problem)
         sqlite3_close(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 10000);
+    // Another process's write lock (an import from the command line) is waited for this long;
+    // beyond it the call fails and the request is answered 503.
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     // In WAL mode NORMAL syncs only at checkpoints: the last commits before a power loss could
     // vanish although their uploads were answered "ok".
     sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
@@ -122,8 +136,10 @@ sqlite3* CSqliteDrawStore::Acquire()
     }
     std::string problem;
     sqlite3* db = Connect(&problem);
-    if (!db)
-        std::fprintf(stderr, "quorvel-dataserver: cannot open the database: %s\n", problem.c_str());
+    if (!db) {
+        noteStoreFailure(StoreFailure::error);
+        logThrottled("cannot open the database", "cannot open the database: " + problem);
+    }
     return db;
 }
 

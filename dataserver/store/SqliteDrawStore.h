@@ -17,6 +17,8 @@ struct sqlite3;
 
 class CSqliteDrawStore : public CDrawStore {
 public:
+    static constexpr int busyTimeoutMs = 3000;
+
     // Opens or creates the database and its tables; nothing when that fails or the file is
     // damaged (reason in `problem`).
     static std::unique_ptr<CSqliteDrawStore> Open(const std::string& path, std::string* problem = nullptr);
@@ -27,6 +29,9 @@ public:
     std::optional<std::vector<CStoredDraw>> NewestDraws(int count) override;
     std::optional<CStoreStatus> Status() override;
     std::optional<std::vector<CNotice>> Notices() override;
+    std::optional<OwnerVerdict> ClaimUid(std::int32_t uid, const std::string& secretHash) override;
+    std::optional<OwnerVerdict> OwnerOf(std::int32_t uid, const std::string& secretHash) override;
+    std::optional<bool> UnbindUid(std::int32_t uid) override;
     bool AddPredictions(const CUploadForm& form, std::int64_t receivedAt) override;
     std::optional<CMergeResult> MergeDraws(const std::vector<CStoredDraw>& rows,
                                            std::optional<CPoolReading> pool) override;

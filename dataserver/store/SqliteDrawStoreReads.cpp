@@ -45,6 +45,16 @@ std::optional<std::vector<PredictionRecord>> CSqliteDrawStore::Predictions(std::
     return ok ? std::optional<std::vector<PredictionRecord>>(std::move(predictions)) : std::nullopt;
 }
 
+std::optional<OwnerVerdict> CSqliteDrawStore::OwnerOf(std::int32_t uid, const std::string& secretHash)
+{
+    std::optional<std::string> bound;
+    const bool ok = InReadTransaction("read", [&](sqlite3* db) {
+        bound = boundSecret(db, uid);
+        return true;
+    });
+    return ok ? std::optional<OwnerVerdict>(ownerVerdict(bound, secretHash)) : std::nullopt;
+}
+
 std::optional<std::vector<CStoredDraw>> CSqliteDrawStore::NewestDraws(int count)
 {
     std::vector<CStoredDraw> draws;

@@ -7,6 +7,35 @@
 
 using namespace sqliterows;
 
+std::optional<OwnerVerdict> CSqliteDrawStore::ClaimUid(std::int32_t uid, const std::string& secretHash)
+{
+    // Mostly the uid is bound already: a read, and a write only to bind it.
+    const std::optional<OwnerVerdict> seen = OwnerOf(uid, secretHash);
+    if (!seen || *seen != OwnerVerdict::unbound || secretHash.empty())
+        return seen;
+    std::optional<std::string> bound;
+    const bool ok = InWriteTransaction("bind uid", [&](sqlite3* db) {
+        CSqliteStatement bind(db, "INSERT OR IGNORE INTO uid_owners (uid, secret_hash, bound_at) VALUES (?, ?, "
+                                  "CAST(strftime('%s', 'now') AS INTEGER))");
+        bind.Bind(uid).Bind(secretHash).Step();
+        bound = boundSecret(db, uid);
+        return true;
+    });
+    return ok ? std::optional<OwnerVerdict>(ownerVerdict(bound, secretHash)) : std::nullopt;
+}
+
+std::optional<bool> CSqliteDrawStore::UnbindUid(std::int32_t uid)
+{
+    bool removed = false;
+    const bool ok = InWriteTransaction("unbind uid", [&](sqlite3* db) {
+        CSqliteStatement remove(db, "DELETE FROM uid_owners WHERE uid = ?");
+        remove.Bind(uid).Step();
+        removed = sqlite3_changes(db) > 0;
+        return true;
+    });
+    return ok ? std::optional<bool>(removed) : std::nullopt;
+}
+
 bool CSqliteDrawStore::AddPredictions(const CUploadForm& form, std::int64_t receivedAt)
 {
     return InWriteTransaction("upload", [&](sqlite3* db) {

@@ -1,5 +1,7 @@
 #include "dataserver/store/internal/SqliteRows.h"
 
+#include "dataserver/store/LogThrottle.h"
+
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -34,11 +36,26 @@ bool hasTable(sqlite3* db, const char* name)
 
 void reportError(const char* operation, const std::exception& error)
 {
-    std::fprintf(stderr, "quorvel-dataserver: database %s failed: %s\n", operation, error.what());
+    logThrottled(std::string("database failed: ") + operation,
+                 std::string("database ") + operation + " failed: " + error.what());
 }
+
+namespace {
+
+// A lock another connection holds past the busy timeout is a database that did not answer in
+// time; anything else is an error.
+StoreFailure failureOf(int code)
+{
+    code &= 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED ? StoreFailure::unavailable : StoreFailure::error;
+}
+
+} // namespace
 
 bool inTransaction(sqlite3* db, const char* begin, const char* operation, const std::function<bool()>& work)
 {
+    noteStoreFailure(StoreFailure::none);
+    int code = SQLITE_OK;
     try {
         execSql(db, begin);
         try {
@@ -49,13 +66,22 @@ bool inTransaction(sqlite3* db, const char* begin, const char* operation, const 
             execSql(db, "COMMIT");
             return true;
         } catch (...) {
+            code = sqlite3_extended_errcode(db);
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
     } catch (const std::exception& error) {
+        noteStoreFailure(failureOf(code != SQLITE_OK ? code : sqlite3_extended_errcode(db)));
         reportError(operation, error);
         return false;
     }
+}
+
+std::optional<std::string> boundSecret(sqlite3* db, std::int32_t uid)
+{
+    CSqliteStatement select(db, "SELECT secret_hash FROM uid_owners WHERE uid = ?", true);
+    select.Bind(uid);
+    return select.Step() ? std::optional<std::string>(select.Text(0)) : std::nullopt;
 }
 
 std::string quickCheck(sqlite3* db)

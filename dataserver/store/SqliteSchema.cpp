@@ -52,6 +52,10 @@ BEGIN UPDATE shared_version SET version = version + 1; END;
 CREATE TRIGGER settings_removed AFTER DELETE ON settings WHEN OLD.name IN ('prize_pool', 'prize_pool_day', 'sample')
 BEGIN UPDATE shared_version SET version = version + 1; END;
 )sql",
+    // The owner secret each uid is bound to, as its hash.
+    R"sql(
+CREATE TABLE IF NOT EXISTS uid_owners (uid INTEGER PRIMARY KEY, secret_hash TEXT NOT NULL, bound_at INTEGER NOT NULL);
+)sql",
 };
 
 std::int64_t valueOf(sqlite3* db, const char* sql)

@@ -2,8 +2,10 @@
 
 #include "core/AsciiText.h"
 #include "core/LotteryRules.h"
+#include "core/Sha256.h"
 
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -61,7 +63,8 @@ bool fail(std::string* problem, std::string reason)
     return false;
 }
 
-bool parseField(std::string_view name, const std::string& value, CUploadForm& form, std::string& problem)
+bool parseField(std::string_view name, const std::string& value, CUploadForm& form, std::string& secret,
+                std::string& problem)
 {
     std::optional<std::int32_t> number;
     if (name == "day") {
@@ -73,6 +76,13 @@ bool parseField(std::string_view name, const std::string& value, CUploadForm& fo
     } else if (name == "draw") {
         number = parseInt32(value);
         form.draw = number.value_or(0);
+    } else if (name == "secret") {
+        if (!isOwnerSecretText(value)) {
+            problem = "secret is not 32 to 128 hex digits";
+            return false;
+        }
+        secret = value;
+        return true;
     } else {
         return parseExports(value, form, problem);
     }
@@ -83,6 +93,29 @@ bool parseField(std::string_view name, const std::string& value, CUploadForm& fo
 }
 
 } // namespace
+
+bool isOwnerSecretText(std::string_view text)
+{
+    if (text.size() < 32 || text.size() > 128)
+        return false;
+    for (char c : text)
+        if (hexDigitValue(c) < 0)
+            return false;
+    return true;
+}
+
+std::string ownerSecretHash(std::string_view secret)
+{
+    if (secret.empty())
+        return {};
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (std::uint8_t b : sha256(asciiLower(std::string(secret)))) {
+        hex.push_back(digits[b >> 4]);
+        hex.push_back(digits[b & 15]);
+    }
+    return hex;
+}
 
 std::optional<std::string> percentDecode(std::string_view text)
 {
@@ -105,25 +138,26 @@ std::optional<std::string> percentDecode(std::string_view text)
     return out;
 }
 
-std::optional<CUploadForm> parseUploadForm(std::string_view body, std::string* problem)
+std::optional<CUploadForm> parseUploadForm(std::string_view body, std::string* problem, std::string* secret)
 {
     if (body.size() > maxUploadBodyBytes) {
         fail(problem, "body too large");
         return std::nullopt;
     }
-    static constexpr std::string_view names[] = {"day", "uid", "draw", "exports"};
-    bool seen[4] = {false, false, false, false};
+    static constexpr std::string_view names[] = {"day", "uid", "draw", "exports", "secret"};
+    constexpr std::size_t required = 4; // the secret is left out by an older program
+    bool seen[5] = {false, false, false, false, false};
     CUploadForm form;
-    std::string reason;
+    std::string reason, secretGiven;
     while (true) {
         const std::size_t amp = body.find('&');
         const std::string_view field = body.substr(0, amp);
         const std::size_t eq = field.find('=');
         const std::string_view name = field.substr(0, eq);
         std::size_t which = 0;
-        while (which < 4 && names[which] != name)
+        while (which < std::size(names) && names[which] != name)
             ++which;
-        if (eq == std::string_view::npos || which == 4) {
+        if (eq == std::string_view::npos || which == std::size(names)) {
             fail(problem, "unexpected field");
             return std::nullopt;
         }
@@ -137,7 +171,7 @@ std::optional<CUploadForm> parseUploadForm(std::string_view body, std::string* p
             fail(problem, "bad percent escape");
             return std::nullopt;
         }
-        if (!parseField(name, *value, form, reason)) {
+        if (!parseField(name, *value, form, secretGiven, reason)) {
             fail(problem, reason);
             return std::nullopt;
         }
@@ -145,11 +179,13 @@ std::optional<CUploadForm> parseUploadForm(std::string_view body, std::string* p
             break;
         body.remove_prefix(amp + 1);
     }
-    for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < required; ++i)
         if (!seen[i]) {
             fail(problem, std::string(names[i]) + " missing");
             return std::nullopt;
         }
+    if (secret)
+        *secret = std::move(secretGiven);
     return form;
 }
 

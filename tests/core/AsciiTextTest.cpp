@@ -133,4 +133,22 @@ TEST(WideText, Utf8OfEveryLengthAndNothingForWhatCannotBeEncoded)
     EXPECT_EQ(utf8FromWide(std::wstring{L'a', static_cast<wchar_t>(0x110000), L'b'}), "ab");
 }
 
+TEST(WideText, WideOfUtf8KeepsEveryCharacterAndReplacesEachBrokenSequence)
+{
+    struct Case {
+        std::string utf8;
+        std::wstring wide;
+    };
+    const Case cases[] = {
+        {"a\xC3\xA9\xE5\xBC\x80\xE5\xA5\x96", L"a\u00e9开奖"},
+        {"\xF0\x9F\x98\x80", std::wstring(1, static_cast<wchar_t>(0x1F600))},
+        {std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
+        {"a\xFF" "b\xE5\xBC" "c\xED\xA0\x80", L"a\uFFFDb\uFFFDc\uFFFD\uFFFD\uFFFD"},
+        {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"}, // past U+10FFFF
+        {"\xE5\xBC", L"\uFFFD"},                         // cut short at the end
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wideFromUtf8(c.utf8), c.wide) << c.utf8;
+}
+
 } // namespace

@@ -53,6 +53,9 @@ TEST(DatabaseAddress, ShownWithoutItsPassword)
          "postgresql://quorvel@db/q?sslmode=require"},
         {"postgres://u@h/q?sslmode=require&PASSWORD=x", "postgres://u@h/q?sslmode=require"},
         {"postgresql://:s3cret@db/q", "postgresql://@db/q"},
+        // libpq decodes a parameter's name: this is its password too.
+        {"postgresql://u@h/q?%70assword=SECRET&sslmode=require", "postgresql://u@h/q?sslmode=require"},
+        {"postgresql://u@h/q?sslmode=require&pass%77ord=SECRET", "postgresql://u@h/q?sslmode=require"},
         {"postgresql://db:5432/q", "postgresql://db:5432/q"},
         {"postgresql://[::1]:5432/q", "postgresql://[::1]:5432/q"},
         {"/var/lib/quorvel/a:b.sqlite3", "/var/lib/quorvel/a:b.sqlite3"},

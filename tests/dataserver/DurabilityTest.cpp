@@ -2,6 +2,7 @@
 // keeps every upload it acknowledged, and its database stays whole. A database with a damaged
 // page is refused at start-up instead of being served.
 #include "RawHttp.h"
+#include "TestDataServer.h"
 
 #include "dataserver/store/SqliteDrawStore.h"
 #include "tests/support/ChildProcess.h"
@@ -11,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -193,6 +196,66 @@ TEST(Durability, ADatabaseWithADamagedPageIsRefusedAtStartUp)
     EXPECT_NE(out.find("the database is damaged"), std::string::npos) << out;
     EXPECT_NE(out.find("[exit 1]"), std::string::npos) << out;
     EXPECT_EQ(out.find("listening"), std::string::npos) << out;
+}
+
+// A file of 0 bytes at the database's place was a database once: it is refused, never taken for
+// a new store with a sample history, and left as it is.
+TEST(Durability, AnEmptyDatabaseFileIsRefused)
+{
+    const CTempFolder folder;
+    const std::string database = folder.File("data.sqlite3");
+    std::ofstream(database).close();
+    std::string problem;
+    EXPECT_FALSE(CSqliteDrawStore::Open(database, &problem));
+    EXPECT_NE(problem.find("empty (0 bytes)"), std::string::npos) << problem;
+    const std::string out = commandOutput("'" + program + "' --database '" + database +
+                                          "' --port 0 serve 2>&1; echo \"[exit $?]\"");
+    EXPECT_NE(out.find("empty (0 bytes)"), std::string::npos) << out;
+    EXPECT_NE(out.find("[exit 1]"), std::string::npos) << out;
+    EXPECT_EQ(std::filesystem::file_size(database), 0u);
+}
+
+// A byte changed inside a stored draw passes SQLite's checks: the feed leaves the row out and
+// says so in the log instead of serving a red 99.
+TEST(Durability, AStoredDrawThatIsNoDrawIsLeftOutOfTheFeedAndLogged)
+{
+    CTestDataServer server;
+    std::vector<CStoredDraw> rows;
+    for (int n = 1; n <= 5; ++n) {
+        CStoredDraw draw;
+        draw.numbers = {24000 + n, 1, 2, 3, 4, 5, 6 + n, 7};
+        draw.winner = {24000 + n, 0, 0, 20240101 + n};
+        rows.push_back(draw);
+    }
+    ASSERT_TRUE(server.Store().MergeDraws(rows, std::nullopt));
+    const struct {
+        int issue;
+        const char* change;
+    } damage[] = {{24002, "red1 = 99"}, {24003, "red2 = red1"}, {24004, "blue = 0"}, {24005, "open_day = 20241399"}};
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(server.Database().c_str(), &db), SQLITE_OK);
+    for (const auto& d : damage)
+        EXPECT_EQ(sqlite3_exec(db, ("UPDATE draws SET " + std::string(d.change) + " WHERE issue = " +
+                                    std::to_string(d.issue)).c_str(),
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    sqlite3_close(db);
+    server.CaptureLog();
+    server.Start();
+    const std::string feed =
+        rawExchange(server.Port(), "GET /index.php/Index/list_data14/uid/1 HTTP/1.1\r\nHost: t\r\n"
+                                   "Connection: close\r\n\r\n");
+    EXPECT_EQ(responseStatuses(feed), std::vector<int>{200});
+    EXPECT_NE(feed.find("<draw>24001</draw>"), std::string::npos) << feed;
+    for (const auto& d : damage) {
+        EXPECT_EQ(feed.find("<draw>" + std::to_string(d.issue) + "</draw>"), std::string::npos) << d.change;
+        const std::vector<std::string> log = server.Log();
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+            return line.find("the stored draw " + std::to_string(d.issue) + " is left out of the feed") !=
+                   std::string::npos;
+        })) << d.change;
+    }
+    EXPECT_EQ(feed.find("<redball1>99</redball1>"), std::string::npos);
 }
 
 } // namespace

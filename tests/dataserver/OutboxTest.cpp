@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "dataserver/store/UploadForm.h"
 #include "server/PredictionOutbox.h"
+#include "server/OwnerSecret.h"
 #include "server/PredictionUpload.h"
 #include "server/ServerAddress.h"
 #include "server/UploadDelivery.h"
@@ -31,6 +32,12 @@
 #include <thread>
 
 namespace {
+
+// A kept body as the server gets it: the owner secret is added as it is sent.
+std::string sent(const std::string& body)
+{
+    return body + "&secret=" + ownerSecret();
+}
 namespace fs = std::filesystem;
 
 const std::vector<PredictionRecord> request = {{20240710, 24079, 3, 7, 12, 19, 25, 31, 9},
@@ -344,9 +351,9 @@ TEST_F(DataServerOutbox, ARefusedOrDamagedFileIsMovedAsideAndTheRestAreSent)
 
     setDataServerBaseUrl(picky.WideUrl());
     EXPECT_EQ(deliverOutbox(), 2);
-    EXPECT_EQ(bodies, (std::vector<std::string>{predictionUploadBody(request, 20240710),
-                                                predictionUploadBody(stale, 20240105),
-                                                predictionUploadBody(laterRequest, 20240711)}));
+    EXPECT_EQ(bodies, (std::vector<std::string>{sent(predictionUploadBody(request, 20240710)),
+                                                sent(predictionUploadBody(stale, 20240105)),
+                                                sent(predictionUploadBody(laterRequest, 20240711))}));
     EXPECT_FALSE(outboxHoldsUploads()) << "nothing that can be sent waits: the notice goes";
     const fs::path refused = refusedFolder();
     EXPECT_EQ(refused, folder / "refused");
@@ -407,6 +414,8 @@ TEST_F(DataServerOutbox, TwoInstancesDeliverEachUploadOnce)
     ASSERT_TRUE(first.WaitForExit(std::chrono::seconds(60)));
     ASSERT_TRUE(second.WaitForExit(std::chrono::seconds(60)));
     std::lock_guard<std::mutex> lock(mutex);
+    for (std::string& body : kept)
+        body = sent(body);
     EXPECT_EQ(bodies, kept) << first.ErrorText() << second.ErrorText();
     EXPECT_FALSE(outboxHoldsUploads());
 }

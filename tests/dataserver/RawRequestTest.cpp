@@ -92,6 +92,16 @@ TEST(RawRequests, EachIsAnsweredAsExpectedAndLoggedSafely)
          post(length(70000), std::string(70000, '1')),
          {400},
          {"POST /Post/post_exports2 400"}},
+        // RFC 9112 says to reject these: a proxy in front may read them another way.
+        {"two Host headers", "GET /donate.html HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", {400},
+         {"GET /donate.html 400"}},
+        {"a bare CR in a header value", "GET /donate.html HTTP/1.1\r\nHost: t\r\nX-A: 1\r2\r\n\r\n", {400},
+         {"GET /donate.html 400"}},
+        {"a target too long", "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\nHost: t\r\n\r\n", {414},
+         {"HTTP layer:"}},
+        {"HTTP/0.9", "GET /donate.html\r\n\r\n", {400}, {"HTTP layer:"}},
+        {"the HTTP/2 preface", "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n", {505}, {"HTTP layer:"}},
+        {"a TLS hello", std::string("\x16\x03\x01\x00\xa5\x01\x00\x00\xa1\x03\x03", 11), {}, {"HTTP layer:"}},
     };
     for (const Case& c : cases) {
         CTestDataServer server;
@@ -154,6 +164,8 @@ TEST(RawRequests, ConnectionsBeyondTheLimitsAreRefusedAndLogged)
     };
     const Case cases[] = {
         {"per address", 0, 3, "refusing connections from 127.0.0.2: 3 open, the limit per address is 3"},
+        // In all, when none of those held can be shed to make room: each has sent its request
+        // headers and waits for its body (the availability tests cover shedding).
         {"in all", 3, 0, "shedding load: 3 connections open, the limit is 3"},
     };
     for (const Case& c : cases) {
@@ -165,8 +177,11 @@ TEST(RawRequests, ConnectionsBeyondTheLimitsAreRefusedAndLogged)
         server.CaptureLog();
         server.Start();
         std::vector<int> held;
-        for (int i = 0; i < 3; ++i)
+        const std::string waitsForItsBody = post(length(form.size()), "");
+        for (int i = 0; i < 3; ++i) {
             held.push_back(rawConnect(server.Port(), "127.0.0.2"));
+            ::send(held.back(), waitsForItsBody.data(), waitsForItsBody.size(), MSG_NOSIGNAL);
+        }
         // Held connections count once the server has taken them.
         for (int wait = 0; wait < 500 && server.Service().OpenConnections() < 3; ++wait)
             std::this_thread::sleep_for(10ms);

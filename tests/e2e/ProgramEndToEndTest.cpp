@@ -110,7 +110,9 @@ TEST_F(ProgramEndToEnd, SplashThenFeedThenPredictionThenCleanExit)
     ASSERT_TRUE(upload) << "no upload after the predict button";
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("five prediction passes and the upload took %.1f s\n", seconds);
-    const std::regex body(R"(day=(\d{8})&uid=(-?\d+)&draw=14082&exports=((\d\d,){6}\d\d\|){5})");
+    // The installation's owner secret goes last.
+    const std::regex body(
+        R"(day=(\d{8})&uid=(-?\d+)&draw=14082&exports=((\d\d,){6}\d\d\|){5}&secret=[0-9a-f]{64})");
     std::smatch parts;
     ASSERT_TRUE(std::regex_match(*upload, parts, body)) << *upload;
     EXPECT_EQ(parts[2].str(), std::to_string(installationId()));

@@ -138,7 +138,9 @@ TEST_F(ProgramOnWayland, SplashThenFeedThenPredictionThenModalWindowsThenCloseBy
     input.Click(kMain, kPredictX, kPredictY);
     const auto upload = feed.WaitForUpload(600s);
     ASSERT_TRUE(upload) << "no upload after the predict button\n" << program->ErrorText();
-    const std::regex body(R"(day=(\d{8})&uid=(-?\d+)&draw=14082&exports=((\d\d,){6}\d\d\|){5})");
+    // The installation's owner secret goes last.
+    const std::regex body(
+        R"(day=(\d{8})&uid=(-?\d+)&draw=14082&exports=((\d\d,){6}\d\d\|){5}&secret=[0-9a-f]{64})");
     std::smatch parts;
     ASSERT_TRUE(std::regex_match(*upload, parts, body)) << *upload;
     EXPECT_EQ(parts[2].str(), std::to_string(installationId()));

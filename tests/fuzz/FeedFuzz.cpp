@@ -1,9 +1,8 @@
-// Feeds arbitrary bytes, read as UTF-8 with bad sequences skipped, to the feed reader.
+// Feeds arbitrary bytes, decoded as a UTF-8 body is, to the feed reader.
 #include "core/AppState.h"
 #include "server/FeedReader.h"
+#include "server/TextDecoding.h"
 #include "tests/support/FreshAppState.h"
-
-#include <pugixml.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     resetAppState();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    readDataFeed(pugi::as_wide(bytes));
+    readDataFeed(decodeBodyToUtf8(bytes, "UTF-8"));
     // The invariants the panels rely on hold whatever the feed said.
     const auto n = static_cast<std::int32_t>(AppState.predictions.size());
     if (AppState.historyFirst < 0 || AppState.historyFirst > AppState.historyEnd || AppState.historyEnd > n ||

@@ -5,6 +5,7 @@
 #include "UploadServer.h"
 #include "core/AppState.h"
 #include "predict/PredictionRecords.h"
+#include "server/OwnerSecret.h"
 #include "server/PredictionOutbox.h"
 #include "server/ServerAddress.h"
 #include "tests/support/FreshAppState.h"
@@ -183,6 +184,12 @@ std::string expectedBody(std::int32_t day, const std::vector<PredictionRecord>& 
     return body;
 }
 
+// The body as the server gets it: the owner secret is added as it is sent.
+std::string sentBody(std::int32_t day, const std::vector<PredictionRecord>& records)
+{
+    return expectedBody(day, records) + "&secret=" + ownerSecret();
+}
+
 constexpr std::int32_t nextDraw = 24101;
 
 class PredictionWorker : public ::testing::Test {
@@ -263,7 +270,7 @@ TEST_F(PredictionWorker, PassesOverlapAndEachRowIsAppendedAndPostedAsItsPassEnds
     EXPECT_EQ(AppState.historyFirst, 0);
     EXPECT_EQ(AppState.historyEnd, 7);
 
-    EXPECT_EQ(server.Bodies(), std::vector<std::string>{expectedBody(day, made)});
+    EXPECT_EQ(server.Bodies(), std::vector<std::string>{sentBody(day, made)});
     EXPECT_EQ(server.ContentTypes(), std::vector<std::string>{"application/x-www-form-urlencoded"});
     EXPECT_TRUE(mutexIsFree());
 }
@@ -282,7 +289,7 @@ TEST_F(PredictionWorker, PassesWhoseThreadCannotStartRunOnTheRequestThread)
         EXPECT_EQ(script.Calls(), 5);
         const std::vector<PredictionRecord> records = predictionsNow();
         ASSERT_EQ(records.size(), 5u);
-        EXPECT_EQ(server.Bodies(), std::vector<std::string>{expectedBody(records[0][0], records)});
+        EXPECT_EQ(server.Bodies(), std::vector<std::string>{sentBody(records[0][0], records)});
         EXPECT_TRUE(mutexIsFree());
         AppState.predictions.clear();
         AppState.historyFirst = AppState.historyEnd = 0;
@@ -324,7 +331,7 @@ TEST_F(PredictionWorker, AStartDuringASlowUploadPredictsAtOnce)
     const std::vector<PredictionRecord> first(records.begin(), records.begin() + 5);
     const std::vector<PredictionRecord> second(records.begin() + 5, records.end());
     EXPECT_EQ(server.Bodies(),
-              (std::vector<std::string>{expectedBody(day, first), expectedBody(day, second)}));
+              (std::vector<std::string>{sentBody(day, first), sentBody(day, second)}));
     EXPECT_EQ(AppState.historyFirst, 0);
     EXPECT_EQ(AppState.historyEnd, 10);
 }
@@ -383,7 +390,7 @@ TEST_F(PredictionWorker, APassWithoutScoresEndsTheSeriesAndUploadsWhatWasMade)
     const std::int32_t day = records[0][0];
     EXPECT_EQ(records, (std::vector<PredictionRecord>{CScriptedPasses::RecordOf(4, day, nextDraw),
                                                       CScriptedPasses::RecordOf(0, day, nextDraw)}));
-    EXPECT_EQ(server.Bodies(), std::vector<std::string>{expectedBody(day, records)});
+    EXPECT_EQ(server.Bodies(), std::vector<std::string>{sentBody(day, records)});
     EXPECT_TRUE(mutexIsFree());
 }
 
@@ -465,7 +472,7 @@ TEST_F(PredictionWorker, RealPassesSideBySideBesideAReader)
         EXPECT_GE(r[record::predictionBlue], 1);
         EXPECT_LE(r[record::predictionBlue], 16);
     }
-    EXPECT_EQ(server.Bodies(), std::vector<std::string>{expectedBody(records[0][0], records)});
+    EXPECT_EQ(server.Bodies(), std::vector<std::string>{sentBody(records[0][0], records)});
 }
 
 } // namespace

@@ -440,6 +440,54 @@ TEST_F(FeedReaderTest, TheFeedIsFetchedForThisInstallation)
     setDataServerBaseUrl(settings::dataServerBaseUrl);
 }
 
+// The feed is read from the bytes the server sent, in the character set it names: the draws
+// as they stand, a notice decoded with its broken bytes replaced.
+TEST_F(FeedReaderTest, TheFetchedBytesAreReadInTheirCharacterSet)
+{
+    const std::string draw = "<data><draw>14081</draw><redball1>03</redball1><redball2>09</redball2>"
+                             "<redball3>14</redball3><redball4>20</redball4><redball5>27</redball5>"
+                             "<redball6>31</redball6><blueball>05</blueball></data>";
+    auto body = [&](const std::string& msg) {
+        return "<?xml version=\"1.0\" encoding=\"GB2312\"?><xml><lottodata>" + draw +
+               "</lottodata><advert><poster><build>140301</build><msg>" + msg +
+               "</msg><url>http://example.org/</url></poster></advert></xml>";
+    };
+    struct Case {
+        const char* contentType;
+        std::string body;
+        std::wstring msg;
+    };
+    const Case cases[] = {
+        {"text/xml; charset=utf-8", body("\xE5\xBC\x80\xE5\xA5\x96"), L"开奖"},
+        {"text/xml; charset=gb2312", body("\xBF\xAA\xBD\xB1"), L"开奖"},
+        {"text/xml; charset=utf-8", body("\xE5\xBC\x80\xFF\xE5\xA5\x96 \xE5\xBC"), L"开\uFFFD奖 \uFFFD"},
+        {"text/xml; charset=utf-16le", std::string("\xFF\xFE", 2) + [&] {
+             std::string wide;
+             for (const char c : body("ok")) // ASCII, two bytes each
+                 wide += std::string{c, '\0'};
+             return wide;
+         }(), L"ok"},
+    };
+    CTestHttpServer http;
+    const Case* current = nullptr;
+    http.server.Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(current->body, current->contentType);
+    });
+    http.Start();
+    setDataServerBaseUrl(http.WideUrl());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contentType);
+        resetAppState();
+        current = &c;
+        EXPECT_TRUE(readDataFeed(fetchDataFeedUtf8()));
+        ASSERT_EQ(AppState.draws.size(), 1u);
+        EXPECT_EQ(AppState.draws[0], (DrawRecord{14081, 3, 9, 14, 20, 27, 31, 5}));
+        ASSERT_EQ(AppState.posters.size(), 1u);
+        EXPECT_EQ(AppState.posters[0].msg, c.msg);
+    }
+    setDataServerBaseUrl(settings::dataServerBaseUrl);
+}
+
 // Notices are shown cut and without controls that reorder the text around them; one with a
 // character that is no text is left out alone, the rest of the feed stands.
 TEST_F(FeedReaderTest, NoticesAreCutAndCleanedAndABadOneCostsOnlyItself)

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Settings.h"
+#include "server/OwnerSecret.h"
 #include "server/ServerAddress.h"
 #include "server/UploadDelivery.h"
 #include "tests/server/TestHttpServer.h"
@@ -124,7 +125,7 @@ TEST_F(PredictionUploadTest, TheUploadPostsTheFormToTheServer)
     EXPECT_EQ(posts, 1);
     EXPECT_EQ(seen.path, "/Post/post_exports2");
     EXPECT_EQ(seen.get_header_value("Content-Type"), "application/x-www-form-urlencoded");
-    EXPECT_EQ(seen.body, predictionUploadBody(fiveRecords, 20140223));
+    EXPECT_EQ(seen.body, predictionUploadBody(fiveRecords, 20140223) + "&secret=" + ownerSecret());
     EXPECT_TRUE(seen.body.starts_with("day=20140223&uid=12345&draw=14022&exports=03,07,12,19,25,31,09|"));
 }
 
@@ -172,8 +173,9 @@ TEST_F(PredictionUploadTest, TwoUploadsMayRunAtOnce)
     a.join();
     b.join();
 
-    EXPECT_EQ(seen, (std::multiset<std::string>{predictionUploadBody(first, 20140223),
-                                                predictionUploadBody(second, 20140224)}));
+    const std::string secret = "&secret=" + ownerSecret();
+    EXPECT_EQ(seen, (std::multiset<std::string>{predictionUploadBody(first, 20140223) + secret,
+                                                predictionUploadBody(second, 20140224) + secret}));
 }
 
 } // namespace

@@ -13,8 +13,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -76,6 +79,31 @@ public:
         PQfinish(conn);
         if (!ok)
             throw std::runtime_error(sql + ": " + error);
+    }
+
+    // Stops (SIGSTOP) or continues (SIGCONT) every process of the server, as a hung database
+    // host or a network partition without resets would leave it; the number signalled.
+    int SignalAll(int signal) const
+    {
+        std::ifstream file(folder.File("data") + "/postmaster.pid");
+        pid_t postmaster = 0;
+        file >> postmaster;
+        if (postmaster <= 0)
+            return 0;
+        int signalled = ::kill(postmaster, signal) == 0 ? 1 : 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+                continue;
+            std::istringstream rest(line.substr(line.rfind(')') + 2));
+            char state = 0;
+            pid_t parent = 0;
+            rest >> state >> parent;
+            if (parent == postmaster)
+                signalled += ::kill(std::stoi(entry.path().filename().string()), signal) == 0 ? 1 : 0;
+        }
+        return signalled;
     }
 
     ~CLocalPostgres() { Run("pg_ctl -D " + folder.File("data") + " -m immediate -w stop"); }

@@ -40,6 +40,8 @@ std::int64_t countOf(sqlite3* db, const char* sql); // the first column of the f
 // The newest `limit` predictions of `uid`, oldest first.
 std::vector<PredictionRecord> readPredictions(sqlite3* db, std::int32_t uid, int limit);
 std::vector<CNotice> readNotices(sqlite3* db); // by id
+// The hash of the secret bound to `uid`; nothing when none is.
+std::optional<std::string> boundSecret(sqlite3* db, std::int32_t uid);
 
 // Everything stored; a table that a database of an older schema lacks is read as empty.
 CStoreContent readContent(sqlite3* db);
