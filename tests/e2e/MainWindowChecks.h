@@ -18,11 +18,11 @@ namespace e2e {
 // Where the layout puts the canvas and the buttons, in client coordinates.
 inline constexpr int kCanvasLeft = 8;
 inline constexpr int kCanvasTop = 46;
-inline constexpr int kPredictX = 62, kPredictY = 497;
+inline constexpr int kPredictX = 54, kPredictY = 497;
 inline constexpr int kCloseX = 680, kCloseY = 19;
-inline constexpr int kHelpX = 282, kHelpY = 497;          // the help button
+inline constexpr int kHelpX = 236, kHelpY = 497;          // the help button
 inline constexpr int kHelpCloseX = 616, kHelpCloseY = 20; // the help window's close button
-inline constexpr int kStatsX = 374, kStatsY = 497;        // the statistics button
+inline constexpr int kStatsX = 306, kStatsY = 497;        // the statistics button
 
 inline constexpr unsigned kRedCell = 0xFF5050;
 inline constexpr unsigned kBlueCell = 0x54C0C0;

@@ -25,8 +25,8 @@ struct CModalButton {
     int x, y;          // its button on the main window, client coordinates
 };
 
-constexpr CModalButton kStatistics{"号码统计", 374, 497};
-constexpr CModalButton kHelp{"常见问答", 282, 497};
+constexpr CModalButton kStatistics{"号码统计", kStatsX, kStatsY};
+constexpr CModalButton kHelp{"常见问答", kHelpX, kHelpY};
 
 // What the program says on its standard error when a modal window had to be shown again.
 constexpr const char* kShownAgain = "was not on screen; shown again";
