@@ -22,13 +22,20 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 if(NOT QUORVEL_FUZZ)
   pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd) # dataserver/service
   pkg_check_modules(LIBSYSTEMD REQUIRED IMPORTED_TARGET libsystemd)    # dataserver/service
+endif()
+# The tests' own libraries: a build without them (scripts/run, scripts/package) needs none.
+set(QUORVEL_TEST_LIBRARIES ${QUORVEL_TESTS})
+if(QUORVEL_FUZZ)
+  set(QUORVEL_TEST_LIBRARIES OFF)
+endif()
+if(QUORVEL_TEST_LIBRARIES)
   find_package(GTest REQUIRED)
 endif()
 
 if(QUORVEL_WITH_QT)
   find_package(Qt6 REQUIRED COMPONENTS Gui Widgets) # platform, resources, bench/canvas
   pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip) # platform: resources.zip
-  if(NOT QUORVEL_FUZZ)
+  if(QUORVEL_TEST_LIBRARIES)
     find_package(Qt6 REQUIRED COMPONENTS Test)                # tests/platform
     pkg_check_modules(E2E_XCB REQUIRED IMPORTED_TARGET xcb)   # tests/e2e
   endif()

@@ -11,7 +11,8 @@ SetLayeredWindowAttributesFn setLayeredWindowAttributes = nullptr;
 // The splash object whose picture the window procedure paints.
 CSplash* paintedSplash = nullptr;
 constexpr UINT_PTR waitTimer = 1;
-constexpr UINT waitPeriodMs = 50;
+// Often enough that the main window follows the fetch at once; the check is one atomic load.
+constexpr UINT waitPeriodMs = 5;
 
 SetLayeredWindowAttributesFn findLayeredWindowFunction()
 {

@@ -31,7 +31,7 @@ public:
     // 1 when a splash window was closed, 0 when there was none.
     int Dismiss();
     // Keeps the splash on screen and answering the window system (paint, the window manager's
-    // close) until `done()` holds, checked every 50 ms; the splash window then goes. False when
+    // close) until `done()` holds, checked every 5 ms; the splash window then goes. False when
     // the splash was closed first (the user gave up waiting). Without a window it only waits.
     bool WaitWhileShown(const std::function<bool()>& done);
 

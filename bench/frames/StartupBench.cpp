@@ -2,14 +2,17 @@
 // click on the predict button to the first and to the fifth new row on screen.
 //
 //   cmake --build build --target quorvel_startup_bench quorvel-e2e-harness quorvel_resources
-//   build/bin/quorvel_startup_bench [runs]        (default 7 runs; needs Xvfb, xdotool, ImageMagick)
+//   build/bin/quorvel_startup_bench [rounds]      (default 7 rounds; needs Xvfb and xdotool)
 //
-// Each run starts an Xvfb display of its own, a local data server with a 100-draw feed and the
-// program (the end-to-end harness: the program's own entry point, pointed at that server), and
-// times from the start of the process until the screen shows the newest draw's first red cell
-// in the trend chart. The baseline is the same start against a server that sends an empty body:
-// a window with nothing to read or draw. Peak memory is VmHWM of the running program after
-// the first paint. Prints the median and the spread; never fails.
+// Each start has an Xvfb display of its own (chosen by Xvfb -displayfd). The program's start runs
+// a local data server with a 100-draw feed and the program (the end-to-end harness: the
+// program's own entry point, pointed at that server), and times from the start of the process
+// until the screen shows the newest draw's first red cell in the trend chart. The baseline's
+// start is a bare Qt 6 widget of the main window's size and font (quorvel_startup_baseline) until
+// the same place on it shows its paint. The window is found and the pixel read straight from the
+// X server (Xlib), polled without sleeps. Each round starts the program then the baseline; the
+// ratios are per round (min / median / max). Peak memory is VmHWM after the first paint. Never
+// fails.
 //
 // The click runs: the same start with the 100-draw feed; once the window shows its draws, a click
 // on the predict button (xdotool), then the screen's prediction rows are read every 2 ms straight
@@ -25,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -53,73 +57,101 @@ long peakMemoryKiB(int pid)
     return -1;
 }
 
-unsigned pixelAt(const e2e::CXDisplay& x, int px, int py)
-{
-    const std::string command = "DISPLAY=" + x.Name() + " import -window root -crop 1x1+" +
-                                std::to_string(px) + "+" + std::to_string(py) + " -depth 8 rgb:- 2>/dev/null";
-    unsigned char rgb[3] = {0, 0, 0};
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        if (std::fread(rgb, 1, 3, pipe) != 3) {
-            rgb[0] = rgb[1] = rgb[2] = 0;
-        }
-        pclose(pipe);
+// The X server's screen, read directly: top-level windows by name, single pixels.
+class CScreen {
+public:
+    explicit CScreen(const e2e::CXDisplay& x) : display(XOpenDisplay(x.Name().c_str())) {}
+    ~CScreen()
+    {
+        if (display)
+            XCloseDisplay(display);
     }
-    return (unsigned{rgb[0]} << 16) | (unsigned{rgb[1]} << 8) | rgb[2];
-}
+    CScreen(const CScreen&) = delete;
+    CScreen& operator=(const CScreen&) = delete;
 
-// One start: until the window is there and (with a feed) its newest draw is painted.
-CRun startOnce(bool withFeed)
+    // The screen position of the mapped top-level window of that name.
+    std::optional<std::pair<int, int>> FindWindow(const char* name) const
+    {
+        if (!display)
+            return std::nullopt;
+        const Window root = DefaultRootWindow(display);
+        Window parent = 0, unusedRoot = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        std::optional<std::pair<int, int>> found;
+        if (!XQueryTree(display, root, &unusedRoot, &parent, &children, &count))
+            return found;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            XWindowAttributes attributes;
+            char* title = nullptr;
+            if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable ||
+                !XFetchName(display, children[i], &title) || title == nullptr)
+                continue;
+            if (std::strcmp(title, name) == 0) {
+                int x = 0, y = 0;
+                Window child = 0;
+                XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child);
+                found = std::pair{x, y};
+            }
+            XFree(title);
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    unsigned Pixel(int x, int y) const
+    {
+        if (!display)
+            return 0;
+        XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        const unsigned long p = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return static_cast<unsigned>(p & 0xFFFFFF);
+    }
+
+private:
+    Display* display;
+};
+
+// One start of the program (with the feed) or of the baseline widget: until its window shows
+// its paint where the newest draw's first red cell is.
+CRun startOnce(bool program)
 {
     e2e::CXDisplay x;
     if (!x.Running()) {
         return {};
     }
-    httplib::Server emptyServer;
     std::unique_ptr<e2e::CFeedServer> feed;
-    std::thread emptyThread;
-    std::string url;
-    if (withFeed) {
+    if (program) {
         feed = std::make_unique<e2e::CFeedServer>(100, false);
-        url = feed->BaseUrl();
-    } else {
-        emptyServer.Get(R"(/.*)", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("", "text/xml");
-        });
-        url = "http://127.0.0.1:" + std::to_string(emptyServer.bind_to_any_port("127.0.0.1"));
-        emptyThread = std::thread([&] { emptyServer.listen_after_bind(); });
     }
+    CScreen screen(x);
     const auto started = Clock::now();
-    CChildProcess program({QUORVEL_BIN_DIR "/quorvel-e2e-harness", url},
+    CChildProcess process(program ? std::vector<std::string>{QUORVEL_BIN_DIR "/quorvel-e2e-harness", feed->BaseUrl()}
+                                  : std::vector<std::string>{QUORVEL_BIN_DIR "/quorvel_startup_baseline"},
                           {x.Environment(), "QT_QPA_PLATFORM=xcb"}, QUORVEL_BIN_DIR);
     CRun run;
-    std::optional<e2e::CGeometry> window;
+    std::optional<std::pair<int, int>> window;
     while (Clock::now() - started < 60s && !window) {
-        if (auto id = x.FindWindow("Quorvel 14")) {
-            window = x.Geometry(*id);
-        }
+        window = screen.FindWindow(program ? "Quorvel 14" : "Quorvel baseline");
     }
     if (window) {
         const CPixelRect cell = cellFillRect(0, columnOfRed(e2e::kNewest[1]));
-        const int px = window->x + kCanvasLeft + cell.left + 3;
-        const int py = window->y + kCanvasTop + cell.top + 3;
-        // Without a feed the canvas shows its background there: any non-black pixel is a paint.
-        auto painted = [&] {
-            const unsigned p = pixelAt(x, px, py);
-            return withFeed ? p == 0xFF5050 : p != 0;
-        };
+        const int px = window->first + kCanvasLeft + cell.left + 3;
+        const int py = window->second + kCanvasTop + cell.top + 3;
+        auto painted = [&] { return screen.Pixel(px, py) == 0xFF5050; };
         while (Clock::now() - started < 60s && !painted()) {
         }
         if (painted()) {
             run.seconds = std::chrono::duration<double>(Clock::now() - started).count();
         }
         std::this_thread::sleep_for(1s);
-        run.peakKiB = peakMemoryKiB(program.Pid());
+        run.peakKiB = peakMemoryKiB(process.Pid());
     }
-    program.Stop();
-    if (!withFeed) {
-        emptyServer.stop();
-        emptyThread.join();
-    }
+    process.Stop();
     return run;
 }
 
@@ -194,8 +226,9 @@ CClickRun clickOnce()
         return run;
     }
     const CPixelRect cell = cellFillRect(0, columnOfRed(e2e::kNewest[1]));
-    while (Clock::now() - started < 60s && pixelAt(x, window->x + kCanvasLeft + cell.left + 3,
-                                                   window->y + kCanvasTop + cell.top + 3) != 0xFF5050) {
+    const CScreen screen(x);
+    while (Clock::now() - started < 60s &&
+           screen.Pixel(window->x + kCanvasLeft + cell.left + 3, window->y + kCanvasTop + cell.top + 3) != 0xFF5050) {
     }
     std::this_thread::sleep_for(300ms);
     CRowReader rows(x, *window);
@@ -240,6 +273,35 @@ void reportClicks(const std::vector<CClickRun>& runs)
     std::printf("goal: first row <= 300 ms, fifth row <= 500 ms (median)\n");
 }
 
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The per-round ratios of the program's start to the baseline's, time and peak memory.
+void reportRatios(const std::vector<CRun>& program, const std::vector<CRun>& baseline)
+{
+    std::vector<double> times, memory;
+    for (std::size_t i = 0; i < program.size() && i < baseline.size(); ++i) {
+        if (program[i].seconds > 0 && baseline[i].seconds > 0)
+            times.push_back(program[i].seconds / baseline[i].seconds);
+        if (program[i].peakKiB > 0 && baseline[i].peakKiB > 0)
+            memory.push_back(static_cast<double>(program[i].peakKiB) / static_cast<double>(baseline[i].peakKiB));
+    }
+    if (times.empty()) {
+        std::printf("program / baseline: no round got both to a painted window\n");
+        return;
+    }
+    std::printf("program / bare Qt widget, start-up: min %.2f median %.2f max %.2f (%zu rounds; goal: at most 2.0)\n",
+                *std::min_element(times.begin(), times.end()), medianOf(times),
+                *std::max_element(times.begin(), times.end()), times.size());
+    if (!memory.empty())
+        std::printf("program / bare Qt widget, peak memory: min %.2f median %.2f max %.2f (goal: at most 2.0)\n",
+                    *std::min_element(memory.begin(), memory.end()), medianOf(memory),
+                    *std::max_element(memory.begin(), memory.end()));
+}
+
 void report(const char* what, std::vector<CRun> runs)
 {
     std::vector<double> times;
@@ -268,20 +330,21 @@ void report(const char* what, std::vector<CRun> runs)
 int main(int argc, char** argv)
 {
     if (!e2e::haveDisplayTools()) {
-        std::printf("quorvel_startup_bench: Xvfb, xdotool or ImageMagick is missing; nothing measured\n");
+        std::printf("quorvel_startup_bench: Xvfb or xdotool is missing; nothing measured\n");
         return 0;
     }
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    std::vector<CRun> withFeed, baseline;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    std::vector<CRun> program, baseline;
     std::vector<CClickRun> clicks;
-    for (int i = 0; i < runs; ++i) {
-        withFeed.push_back(startOnce(true));
+    for (int i = 0; i < rounds; ++i) {
+        program.push_back(startOnce(true));
         baseline.push_back(startOnce(false));
         clicks.push_back(clickOnce());
     }
-    std::printf("start-up to the first painted main window (pixel polling adds up to ~50 ms)\n");
-    report("100-draw feed from a local server", withFeed);
-    report("baseline: empty feed", baseline);
+    std::printf("start-up to the first painted window (the pixel read from the X server)\n");
+    report("program, 100-draw feed", program);
+    report("baseline: bare Qt 6 widget", baseline);
+    reportRatios(program, baseline);
     reportClicks(clicks);
     return 0;
 }
