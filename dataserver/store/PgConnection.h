@@ -66,8 +66,8 @@ public:
     // Every connection's deadlines, unless its connection string sets its own: connecting, one
     // statement, and waiting for a lock.
     static constexpr int connectSeconds = 3;
-    static constexpr int statementMs = 4000;
-    static constexpr int lockMs = 3000;
+    static constexpr int statementMs = 5000;
+    static constexpr int lockMs = 5000;
 
     // Connects with a libpq connection URI; the password may also come from PGPASSWORD, the
     // password file or the service file as libpq reads them. Nothing when it fails (the

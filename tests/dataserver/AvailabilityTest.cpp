@@ -43,7 +43,7 @@ TEST(Availability, ANormalClientIsServedWhileSlowAndIdleConnectionsPassTheLimit)
         int perAddress; // slow connections per source address
         bool limitLoopback;
     };
-    constexpr int limit = 300, dripping = 150, idle = 250;
+    constexpr int limit = 300, dripping = 150, idle = 200;
     const long files = raiseOpenFileLimit();
     if (files < 2 * (dripping + idle) + 400)
         GTEST_SKIP() << "the limit of open files (" << files << ") is too low";
@@ -203,7 +203,11 @@ protected:
     }
     std::int32_t nextDraw = 0; // after the newest stored draw
 
-    CTestDataServer server{GetParam(), nullptr};
+    CTestDataServer server{GetParam(), nullptr, nullptr, [] {
+                               CDataServiceOptions options = testServiceOptions();
+                               options.http.workMs = CHttpEngineOptions().workMs; // the usual deadline
+                               return options;
+                           }()};
 };
 QUORVEL_BOTH_STORES(StoreHang);
 

@@ -36,11 +36,15 @@ private:
     std::atomic<std::int64_t> now{static_cast<std::int64_t>(std::time(nullptr))};
 };
 
-// The server's own limits, but no per-uid upload limit: tests post many uploads under one uid.
+// The server's own limits, but no per-uid upload limit: tests post many uploads under one uid;
+// and a database deadline far above the usual one, so that a loaded machine (a sanitizer build
+// running many suites at once) answers no 503 where a test counts its uploads. The tests of the
+// deadline itself set the usual one.
 inline CDataServiceOptions testServiceOptions()
 {
     CDataServiceOptions options;
     options.http.threads = 4;
+    options.http.workMs = 30000;
     options.uploadsPerUidPerMinute = 0;
     return options;
 }
