@@ -107,9 +107,10 @@ TEST(Availability, IdleConnectionsAreShedFirstTheOldestFirst)
         std::this_thread::sleep_for(20ms);
     }
     std::vector<int> headers;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 5; ++i) { // apart, so that the server takes them in this order
         headers.push_back(rawConnect(server.Port()));
         ::send(headers.back(), "GET / HTTP/1.1\r\n", 16, MSG_NOSIGNAL);
+        std::this_thread::sleep_for(20ms);
     }
     std::this_thread::sleep_for(400ms); // all old enough to be shed
     // At the limit of 8 the watchdog keeps 7 (7/8): the oldest idle one went.
