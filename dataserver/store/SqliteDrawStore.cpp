@@ -7,8 +7,12 @@
 #include "dataserver/store/internal/SqliteRows.h"
 #include "dataserver/store/internal/SqliteSchema.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -39,8 +43,30 @@ CSqliteDrawStore::~CSqliteDrawStore()
         closeSqlite(db);
 }
 
+// Whether SQLite may write its WAL index: the -shm file is mapped into memory, and a write to
+// the mapping of a file made immutable or append-only (chattr +i, +a) kills the process with
+// SIGBUS instead of failing. Checked before every transaction (one open and ioctl).
+bool CSqliteDrawStore::WalIndexWritable() const
+{
+    const std::string shm = path + "-shm";
+    const int fd = ::open(shm.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return true; // none yet: SQLite makes it, or reports why it cannot
+    int flags = 0;
+    const bool locked = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL));
+    ::close(fd);
+    if (locked) {
+        noteStoreFailure(StoreFailure::error);
+        logThrottled("wal index not writable", "the database's WAL index " + shm +
+                                                   " is immutable or append-only: nothing is read or written");
+    }
+    return !locked;
+}
+
 bool CSqliteDrawStore::InReadTransaction(const char* what, const Body& body)
 {
+    if (!WalIndexWritable())
+        return false;
     CLease lease(*this);
     sqlite3* db = lease.get();
     return db && inTransaction(db, "BEGIN", what, [&] { return body(db); });
@@ -48,6 +74,8 @@ bool CSqliteDrawStore::InReadTransaction(const char* what, const Body& body)
 
 bool CSqliteDrawStore::InWriteTransaction(const char* what, const Body& body)
 {
+    if (!WalIndexWritable())
+        return false;
     CLease lease(*this);
     sqlite3* db = lease.get();
     if (!db)

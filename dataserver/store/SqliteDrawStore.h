@@ -60,6 +60,7 @@ private:
     bool InReadTransaction(const char* what, const Body& body);
     bool InWriteTransaction(const char* what, const Body& body);
     bool InSharedWrite(const char* what, const Body& body); // a write of what every feed shares
+    bool WalIndexWritable() const;
 
     std::string path;
     std::mutex idleMutex;

@@ -9,7 +9,10 @@
 #include "tests/support/CommandOutput.h"
 #include "tests/support/TempFolder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -256,6 +259,55 @@ TEST(Durability, AStoredDrawThatIsNoDrawIsLeftOutOfTheFeedAndLogged)
         })) << d.change;
     }
     EXPECT_EQ(feed.find("<redball1>99</redball1>"), std::string::npos);
+}
+
+// Sets or clears the immutable flag of a file (chattr +i); false when the file system or the
+// user cannot.
+bool setImmutable(const std::string& path, bool on)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+// SQLite maps its WAL index (the -shm file); written through the mapping, an immutable file kills
+// the process with SIGBUS. The server refuses the database calls instead: the upload gets 500,
+// the feed comes from memory, and all works again once the file may be written.
+TEST(Durability, AnUnwritableWalIndexFailsTheUploadAndKillsNothing)
+{
+    CTestDataServer server;
+    ASSERT_TRUE(server.Service().PrepareStore(CStoreStart{true, {}}));
+    const std::int32_t draw = server.Store().NewestDraws(1)->front().numbers[0] + 1;
+    server.Start();
+    const auto upload = [&](int uid) {
+        const std::string body = "day=20270104&uid=" + std::to_string(uid) + "&draw=" + std::to_string(draw) +
+                                 "&exports=03,07,12,19,25,31,09|";
+        return responseStatuses(rawExchange(
+            server.Port(), "POST /Post/post_exports2 HTTP/1.1\r\nHost: t\r\nConnection: close\r\nContent-Type: "
+                           "application/x-www-form-urlencoded\r\nContent-Length: " +
+                               std::to_string(body.size()) + "\r\n\r\n" + body));
+    };
+    const std::string feed =
+        "GET /index.php/Index/list_data14/uid/1 HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n";
+    ASSERT_EQ(upload(1), std::vector<int>{200});
+    ASSERT_EQ(responseStatuses(rawExchange(server.Port(), feed)), std::vector<int>{200}); // now held
+    const std::string shm = server.Database() + "-shm";
+    if (!setImmutable(shm, true))
+        GTEST_SKIP() << "cannot make " << shm << " immutable here (not root, or the file system cannot)";
+    const std::vector<int> refused = upload(2);
+    const std::string served = rawExchange(server.Port(), feed);
+    setImmutable(shm, false);
+    EXPECT_EQ(refused, std::vector<int>{500});
+    EXPECT_EQ(responseStatuses(served), std::vector<int>{200});
+    EXPECT_NE(served.find("Age: "), std::string::npos) << "the feed from memory";
+    EXPECT_EQ(upload(3), std::vector<int>{200}) << "the process lives and writes again";
+    EXPECT_EQ(server.Store().Status()->predictions, 2);
 }
 
 } // namespace
