@@ -39,19 +39,24 @@ const char* textOf(const pugi::xml_node& element)
 // wholeInteger32 reads it), else false with the number read leniently. A value of plain digits,
 // the usual case, is read here. (Through a reference rather than an optional, which the caller
 // would read back from memory just written in pieces, a stall per field.)
-bool fieldValue(const char* text, std::int32_t& value)
+bool otherFieldValue(const char* text, std::int32_t& value)
+{
+    const std::optional<std::int32_t> whole = wholeInteger32(text);
+    value = whole ? *whole : leadingInteger32(text);
+    return whole.has_value();
+}
+
+inline bool fieldValue(const char* text, std::int32_t& value)
 {
     std::int32_t plain = 0;
     const char* at = text;
     for (; at - text < 9 && *at >= '0' && *at <= '9'; ++at)
         plain = plain * 10 + (*at - '0');
-    if (*at == '\0' && at != text) {
+    if (*at == '\0' && at != text) [[likely]] {
         value = plain;
         return true;
     }
-    const std::optional<std::int32_t> whole = wholeInteger32(text);
-    value = whole ? *whole : leadingInteger32(text);
-    return whole.has_value();
+    return otherFieldValue(text, value);
 }
 
 // The same as std::strcmp(a, b) == 0, without a call: the feed's names are short.

@@ -60,7 +60,12 @@ long peakMemoryKiB(int pid)
 // The X server's screen, read directly: top-level windows by name, single pixels.
 class CScreen {
 public:
-    explicit CScreen(const e2e::CXDisplay& x) : display(XOpenDisplay(x.Name().c_str())) {}
+    explicit CScreen(const e2e::CXDisplay& x) : display(XOpenDisplay(x.Name().c_str()))
+    {
+        // A window can go between listing it and asking about it (the splash does): such a
+        // request fails and the window is passed over, rather than Xlib ending the process.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
     ~CScreen()
     {
         if (display)
