@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 
 namespace fs = std::filesystem;
 
@@ -91,9 +92,15 @@ fs::path ownerSecretFile()
 
 std::string ownerSecret()
 {
+    // One thread of this process at a time; another process is kept apart by the link.
+    static std::mutex making;
+    std::lock_guard<std::mutex> lock(making);
     const fs::path file = ownerSecretFile();
     if (file.empty())
         return {};
+    std::error_code error;
+    // Whether a file is there that holds no secret: only such a file is replaced.
+    const bool present = fs::exists(fs::symlink_status(file, error));
     if (std::string kept = readSecretFile(file); isOwnerSecret(kept))
         return kept;
     if (!makePrivateFolder(file.parent_path()))
@@ -101,11 +108,8 @@ std::string ownerSecret()
     const std::string made = randomSecret();
     if (made.empty())
         return {};
-    std::error_code error;
-    const bool present = fs::exists(fs::symlink_status(file, error));
-    if (keepSecret(file, made, present))
-        return made;
-    // Another process made one at the same moment: that one is the secret.
-    const std::string theirs = readSecretFile(file);
-    return isOwnerSecret(theirs) ? theirs : std::string();
+    keepSecret(file, made, present);
+    // What the file holds now is the secret: ours, or one another process put there first.
+    const std::string kept = readSecretFile(file);
+    return isOwnerSecret(kept) ? kept : std::string();
 }
