@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 
 namespace fs = std::filesystem;
 
@@ -101,11 +102,16 @@ std::string ownerSecret()
     const std::string made = randomSecret();
     if (made.empty())
         return {};
+    // Threads of this process make it one at a time; and a file that appeared since the first read
+    // was made by another process: it is the secret, never to be replaced.
+    static std::mutex making;
+    std::lock_guard<std::mutex> lock(making);
+    if (std::string kept = readSecretFile(file); isOwnerSecret(kept))
+        return kept;
     std::error_code error;
     const bool present = fs::exists(fs::symlink_status(file, error));
-    if (keepSecret(file, made, present))
-        return made;
-    // Another process made one at the same moment: that one is the secret.
-    const std::string theirs = readSecretFile(file);
-    return isOwnerSecret(theirs) ? theirs : std::string();
+    keepSecret(file, made, present);
+    // Whatever is in place now, ours or one another process put there at the same moment.
+    const std::string placed = readSecretFile(file);
+    return isOwnerSecret(placed) ? placed : std::string();
 }
