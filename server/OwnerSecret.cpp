@@ -92,15 +92,9 @@ fs::path ownerSecretFile()
 
 std::string ownerSecret()
 {
-    // One thread of this process at a time; another process is kept apart by the link.
-    static std::mutex making;
-    std::lock_guard<std::mutex> lock(making);
     const fs::path file = ownerSecretFile();
     if (file.empty())
         return {};
-    std::error_code error;
-    // Whether a file is there that holds no secret: only such a file is replaced.
-    const bool present = fs::exists(fs::symlink_status(file, error));
     if (std::string kept = readSecretFile(file); isOwnerSecret(kept))
         return kept;
     if (!makePrivateFolder(file.parent_path()))
@@ -108,8 +102,16 @@ std::string ownerSecret()
     const std::string made = randomSecret();
     if (made.empty())
         return {};
+    // Threads of this process make it one at a time; and a file that appeared since the first read
+    // was made by another process: it is the secret, never to be replaced.
+    static std::mutex making;
+    std::lock_guard<std::mutex> lock(making);
+    if (std::string kept = readSecretFile(file); isOwnerSecret(kept))
+        return kept;
+    std::error_code error;
+    const bool present = fs::exists(fs::symlink_status(file, error));
     keepSecret(file, made, present);
-    // What the file holds now is the secret: ours, or one another process put there first.
-    const std::string kept = readSecretFile(file);
-    return isOwnerSecret(kept) ? kept : std::string();
+    // Whatever is in place now, ours or one another process put there at the same moment.
+    const std::string placed = readSecretFile(file);
+    return isOwnerSecret(placed) ? placed : std::string();
 }

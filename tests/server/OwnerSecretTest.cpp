@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <latch>
 #include <set>
 #include <thread>
 
@@ -72,16 +73,26 @@ TEST_F(OwnerSecretTest, TwoInstallationsGetDifferentSecrets)
     EXPECT_NE(first, second);
 }
 
+// Many rounds, each in a fresh folder with every thread released at once: a thread that finds the
+// file made a moment ago by another must take that one, never put its own over it.
 TEST_F(OwnerSecretTest, ThreadsStartingAtOnceAgreeOnOneSecret)
 {
-    std::vector<std::string> seen(8);
-    std::vector<std::thread> threads;
-    for (std::string& s : seen)
-        threads.emplace_back([&s] { s = ownerSecret(); });
-    for (std::thread& t : threads)
-        t.join();
-    EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), 1u);
-    EXPECT_EQ(seen.front(), fileText(ownerSecretFile()));
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        CPrivateStateHome fresh;
+        std::vector<std::string> seen(32);
+        std::latch start(static_cast<std::ptrdiff_t>(seen.size()));
+        std::vector<std::thread> threads;
+        for (std::string& s : seen)
+            threads.emplace_back([&s, &start] {
+                start.arrive_and_wait();
+                s = ownerSecret();
+            });
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), 1u);
+        EXPECT_EQ(seen.front(), fileText(ownerSecretFile()));
+    }
 }
 
 TEST_F(OwnerSecretTest, AFileThatHoldsNoSecretIsReplaced)
