@@ -68,22 +68,34 @@ protected:
         return true;
     }
 
+    // The program against `feed`, answered at once, with its main window on screen: the process
+    // in `started`, the window's place in `mainWindow`.
+    void StartProgram(CFeedServer& feed)
+    {
+        feed.Release();
+        started = std::make_unique<CChildProcess>(
+            std::vector<std::string>{QUORVEL_BIN_DIR "/quorvel-e2e-harness", feed.BaseUrl()}, programEnvironment(*x),
+            QUORVEL_BIN_DIR);
+        const auto mainId = waitFor([this] { return x->FindWindow("Quorvel 14"); }, 60s);
+        ASSERT_TRUE(mainId) << "the main window never appeared: " << started->ErrorText();
+        ASSERT_TRUE(waitFor([&] { return x->Viewable(*mainId); }, 10s));
+        std::this_thread::sleep_for(1s);
+        mainWindow = x->Geometry(*mainId);
+        ASSERT_TRUE(mainWindow);
+    }
+
     std::unique_ptr<CXDisplay> x;
+    std::unique_ptr<CChildProcess> started; // ends before the display it runs on
+    std::optional<CGeometry> mainWindow;
     CPrivateStateHome stateHome;
 };
 
 TEST_F(ModalWindows, EveryModalWindowComesOnScreenEveryTimeAlsoAfterAPrediction)
 {
     CFeedServer feed;
-    feed.Release();
-    CChildProcess program({QUORVEL_BIN_DIR "/quorvel-e2e-harness", feed.BaseUrl()}, programEnvironment(*x),
-                          QUORVEL_BIN_DIR);
-    const auto mainId = waitFor([this] { return x->FindWindow("Quorvel 14"); }, 60s);
-    ASSERT_TRUE(mainId) << "the main window never appeared: " << program.ErrorText();
-    ASSERT_TRUE(waitFor([&] { return x->Viewable(*mainId); }, 10s));
-    std::this_thread::sleep_for(1s);
-    const auto main = x->Geometry(*mainId);
-    ASSERT_TRUE(main);
+    ASSERT_NO_FATAL_FAILURE(StartProgram(feed));
+    CChildProcess& program = *started;
+    const auto& main = mainWindow;
 
     int opened = 0;
     int missing = 0;
@@ -123,14 +135,9 @@ TEST_F(ModalWindows, EveryModalWindowComesOnScreenEveryTimeAlsoAfterAPrediction)
 TEST_F(ModalWindows, AModalWindowThatLeavesTheScreenIsShownAgain)
 {
     CFeedServer feed;
-    feed.Release();
-    CChildProcess program({QUORVEL_BIN_DIR "/quorvel-e2e-harness", feed.BaseUrl()}, programEnvironment(*x),
-                          QUORVEL_BIN_DIR);
-    const auto mainId = waitFor([this] { return x->FindWindow("Quorvel 14"); }, 60s);
-    ASSERT_TRUE(mainId) << "the main window never appeared: " << program.ErrorText();
-    std::this_thread::sleep_for(1s);
-    const auto main = x->Geometry(*mainId);
-    ASSERT_TRUE(main);
+    ASSERT_NO_FATAL_FAILURE(StartProgram(feed));
+    CChildProcess& program = *started;
+    const auto& main = mainWindow;
     x->Click(main->x + kStatistics.x, main->y + kStatistics.y);
     const auto stats = waitFor(
         [&]() -> std::optional<std::string> {
