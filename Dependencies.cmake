@@ -16,9 +16,6 @@ find_library(FLOATFANN_LIBRARY NAMES floatfann REQUIRED)  # predict
 find_path(FLOATFANN_INCLUDE_DIR NAMES floatfann.h REQUIRED)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3) # dataserver/store
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)     # dataserver/store
-# The HTTP client and test server of the data server's tests and benchmarks and of the
-# end-to-end test (the data server itself serves with libmicrohttpd).
-pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 if(NOT QUORVEL_FUZZ)
   pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd) # dataserver/service
   pkg_check_modules(LIBSYSTEMD REQUIRED IMPORTED_TARGET libsystemd)    # dataserver/service
@@ -30,6 +27,9 @@ if(QUORVEL_FUZZ)
 endif()
 if(QUORVEL_TEST_LIBRARIES)
   find_package(GTest REQUIRED)
+  # The HTTP client and test server of the tests and benchmarks (the data server itself serves
+  # with libmicrohttpd, the program fetches with libcurl).
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 
 if(QUORVEL_WITH_QT)
