@@ -1,26 +1,22 @@
 // Sets the process's time zone for the life of a test and restores the previous one after.
 #pragma once
 
-#include <cstdlib>
+#include "tests/support/ScopedEnvironment.h"
+
+#include <cstdint>
 #include <ctime>
 #include <optional>
-#include <string>
 
 class CLocalTimeZone {
 public:
     explicit CLocalTimeZone(const char* zone)
     {
-        if (const char* old = std::getenv("TZ"))
-            previous = old;
-        setenv("TZ", zone, 1);
+        tz.emplace("TZ", zone);
         tzset();
     }
     ~CLocalTimeZone()
     {
-        if (previous)
-            setenv("TZ", previous->c_str(), 1);
-        else
-            unsetenv("TZ");
+        tz.reset();
         tzset();
     }
     CLocalTimeZone(const CLocalTimeZone&) = delete;
@@ -41,5 +37,5 @@ public:
     }
 
 private:
-    std::optional<std::string> previous;
+    std::optional<CEnvironment> tz;
 };

@@ -2,27 +2,14 @@
 // undelivered uploads starts empty and no other test's uploads end up in it.
 #pragma once
 
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 class CPrivateStateHome {
 public:
-    CPrivateStateHome()
-    {
-        if (const char* old = std::getenv("XDG_STATE_HOME"))
-            previous = old;
-        setenv("XDG_STATE_HOME", Path().c_str(), 1);
-    }
-    ~CPrivateStateHome()
-    {
-        if (previous)
-            setenv("XDG_STATE_HOME", previous->c_str(), 1);
-        else
-            unsetenv("XDG_STATE_HOME");
-    }
+    CPrivateStateHome() = default;
     CPrivateStateHome(const CPrivateStateHome&) = delete;
     CPrivateStateHome& operator=(const CPrivateStateHome&) = delete;
 
@@ -32,5 +19,5 @@ public:
 
 private:
     CTempFolder folder;
-    std::optional<std::string> previous;
+    CEnvironment stateHome{"XDG_STATE_HOME", Path()}; // after the folder it names
 };
