@@ -299,6 +299,10 @@ std::vector<std::string> verdictLines(const CBacktestReport& report)
             formatText("In plain words: %lld draws are too few to judge the predictions; a verdict "
                        "needs at least %d.",
                        static_cast<long long>(report.draws), minimumVerdictDraws()));
+    } else if (verdicts.red == Verdict::worse) {
+        lines.push_back(formatText("In plain words: over these %lld draws the predictions hit fewer reds "
+                                   "than random picks; a higher chance of the jackpot is not shown.",
+                                   static_cast<long long>(report.draws)));
     } else {
         lines.push_back(formatText("In plain words: over these %lld draws the predictions are not "
                                    "distinguishable from random picks; a higher chance of the jackpot is not "
