@@ -201,7 +201,8 @@ void CCanvasUI::PaintPredictionHistory()
         if (PtInRect(&hover, mousePos))
             fill(memDC, lineRect, brush);
         auto cells = predictionLineTexts(entry, CountHits(entry.prediction), behind ? &*behind : nullptr);
-        // Waiting in the outbox: the server does not have it yet (its draw is still to come).
+        // Waiting in the outbox: the server does not have it yet. The mark takes the place of the
+        // blue-hit column, also for a prediction whose draw is known by now.
         const bool unsent = isUnsent(entry.prediction);
         if (unsent)
             cells[5] = unsentText;

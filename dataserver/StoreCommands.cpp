@@ -223,6 +223,20 @@ int publishBacktest(CDrawStore& store, const std::vector<std::string>& a, std::o
     return 0;
 }
 
+// The pool with the draw it follows: a pool kept from an older draw is not today's.
+std::string poolLine(const CStoreStatus& status)
+{
+    if (status.prizePool == 0 && status.prizePoolDay == 0)
+        return "unknown";
+    std::string line = std::to_string(status.prizePool) + " yuan";
+    if (status.prizePoolDay == 0)
+        return line + " (its draw is not known)";
+    line += " after the draw of " + dayText(status.prizePoolDay);
+    if (status.prizePoolDay < status.newestDay)
+        line += ", older than the newest draw: the feed sends no pool";
+    return line;
+}
+
 std::string freshnessLine(const CFreshness& freshness)
 {
     if (!freshness.real)
@@ -253,7 +267,7 @@ int showStatus(CDrawStore& store, const std::vector<std::string>& a, std::int64_
     if (status->draws > 0)
         out << "newest: " << longIssueIn(status->newestDay / 10000, status->newestIssue) << " on "
             << dayText(status->newestDay) << '\n';
-    out << "prize pool: " << status->prizePool << " yuan\npredictions: " << status->predictions << '\n';
+    out << "prize pool: " << poolLine(*status) << "\npredictions: " << status->predictions << '\n';
     out << "results source: "
         << (source->empty() ? "none (sync --source URL)" : escapeControlCharacters(*source)) << '\n';
     out << "last sync: " << beijingTimeText(status->lastSyncAttempt)

@@ -333,7 +333,10 @@ bool keepInOutbox(const std::string& body)
     return COutboxFile::Create(body, nullptr).has_value();
 }
 
-std::vector<COutboxUpload> outboxUploads()
+namespace {
+
+// The uploads that can be sent now, oldest first; with `firstOnly`, no more than the first.
+std::vector<COutboxUpload> waitingUploads(bool firstOnly)
 {
     std::vector<COutboxUpload> uploads;
     const fs::path folder = outboxFolder();
@@ -344,15 +347,25 @@ std::vector<COutboxUpload> outboxUploads()
         CReadUpload read = readUpload(file, false);
         if (read.fd >= 0)
             ::close(read.fd);
-        if (read.body)
+        if (read.body) {
             uploads.push_back({file, std::move(*read.body)});
+            if (firstOnly)
+                break;
+        }
     }
     return uploads;
 }
 
+} // namespace
+
+std::vector<COutboxUpload> outboxUploads()
+{
+    return waitingUploads(false);
+}
+
 bool outboxHoldsUploads()
 {
-    return !outboxUploads().empty();
+    return !waitingUploads(true).empty();
 }
 
 void removeFromOutbox(const COutboxUpload& upload)

@@ -168,6 +168,20 @@ std::string donationPage()
 
 namespace {
 
+// The pool with the draw it follows: a pool kept from an older draw is not today's.
+std::string poolItem(const CStoreStatus& status)
+{
+    if (status.prizePool == 0 && status.prizePoolDay == 0)
+        return "未知";
+    std::string item = std::to_string(status.prizePool) + " 元";
+    if (status.prizePoolDay == 0)
+        return item + "（所属开奖日期未知）";
+    item += "（" + dayText(status.prizePoolDay) + " 开奖后";
+    if (status.prizePoolDay < status.newestDay)
+        item += "，早于最新一期，未随开奖数据发送";
+    return item + "）";
+}
+
 std::string freshnessItems(const CStoreStatus& status, std::int64_t now)
 {
     const CFreshness freshness = freshnessOf(status, now);
@@ -196,8 +210,7 @@ std::string statusPage(const CStoreStatus& status, std::int64_t now)
     if (status.draws > 0)
         out += "，最新一期 " + std::to_string(longIssueIn(status.newestDay / 10000, status.newestIssue)) +
                "（" + dayText(status.newestDay) + "）";
-    out += "</dd>" + freshnessItems(status, now) + "<dt>奖池</dt><dd>" + std::to_string(status.prizePool) +
-           " 元</dd>";
+    out += "</dd>" + freshnessItems(status, now) + "<dt>奖池</dt><dd>" + poolItem(status) + "</dd>";
     out += "<dt>已保存的预测</dt><dd>" + std::to_string(status.predictions) + " 注</dd></dl>\n";
     out += "<p><a href=\"/backtest.html\">预测回测报告：预测号码比随机选号好吗？</a></p>\n";
     out += "<p class=\"note\">导入真实开奖结果：<code>quorvel-dataserver import 文件</code>；"

@@ -72,6 +72,7 @@ struct CStoreStatus {
     std::int32_t newestIssue = 0;
     std::int32_t newestDay = 0; // 0 when there are no draws
     std::int64_t prizePool = 0;
+    std::int32_t prizePoolDay = 0; // the draw day the pool belongs to (0: none known)
     bool sample = false;
     std::int64_t lastSyncAttempt = 0; // seconds since 1970; 0 when never
     std::int64_t lastSyncSuccess = 0;

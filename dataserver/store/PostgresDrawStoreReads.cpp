@@ -127,6 +127,7 @@ std::optional<CStoreStatus> CPostgresDrawStore::Status()
             status.newestDay = newest.Int32(0, 1);
         }
         status.prizePool = setting(conn, "prize_pool");
+        status.prizePoolDay = static_cast<std::int32_t>(setting(conn, "prize_pool_day"));
         status.sample = setting(conn, "sample") != 0;
         status.lastSyncAttempt = setting(conn, "last_sync_attempt");
         status.lastSyncSuccess = setting(conn, "last_sync_success");

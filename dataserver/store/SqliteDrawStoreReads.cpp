@@ -82,6 +82,7 @@ std::optional<CStoreStatus> CSqliteDrawStore::Status()
             status.newestDay = newest.Int32(1);
         }
         status.prizePool = setting(db, "prize_pool");
+        status.prizePoolDay = static_cast<std::int32_t>(setting(db, "prize_pool_day"));
         status.sample = setting(db, "sample") != 0;
         status.lastSyncAttempt = setting(db, "last_sync_attempt");
         status.lastSyncSuccess = setting(db, "last_sync_success");

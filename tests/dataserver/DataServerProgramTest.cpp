@@ -156,6 +156,9 @@ TEST(DataServerProgram, AnEmptyDatabaseServesThePublishedHistoryAndTheSampleOnly
     EXPECT_EQ(feed.find("<sample>"), std::string::npos);
     std::string out = run(real, "status");
     EXPECT_NE(out.find("3493"), std::string::npos) << out;
+    EXPECT_NE(out.find("prize pool: 2329005428 yuan after the draw of 2024-07-09, older than the newest draw"),
+              std::string::npos)
+        << out;
 
     out = run(real, "serve --sample");
     EXPECT_NE(out.find("--sample needs a database without real results"), std::string::npos) << out;
