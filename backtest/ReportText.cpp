@@ -25,7 +25,7 @@ constexpr CVerdictWords moneyWords = {
     "too few draws to judge (a verdict needs at least %d target draws)",
     "too few draws to judge (the null runs all brought back the same)",
     "better than random; chance alone brings back at least as much with probability p = %.4f",
-    "less than random tickets bring back in 97.5 % of the null runs",
+    "less than these tickets bring back on random draws in 97.5 % of the null runs",
     "not distinguishable from random (one-sided p = %.4f)",
 };
 
