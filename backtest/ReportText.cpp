@@ -25,7 +25,7 @@ constexpr CVerdictWords moneyWords = {
     "too few draws to judge (a verdict needs at least %d target draws)",
     "too few draws to judge (the null runs all brought back the same)",
     "better than random; chance alone brings back at least as much with probability p = %.4f",
-    "less than random tickets bring back in 97.5 % of the null runs",
+    "less than these tickets bring back on random draws in 97.5 % of the null runs",
     "not distinguishable from random (one-sided p = %.4f)",
 };
 
@@ -299,6 +299,10 @@ std::vector<std::string> verdictLines(const CBacktestReport& report)
             formatText("In plain words: %lld draws are too few to judge the predictions; a verdict "
                        "needs at least %d.",
                        static_cast<long long>(report.draws), minimumVerdictDraws()));
+    } else if (verdicts.red == Verdict::worse) {
+        lines.push_back(formatText("In plain words: over these %lld draws the predictions hit fewer reds "
+                                   "than random picks; a higher chance of the jackpot is not shown.",
+                                   static_cast<long long>(report.draws)));
     } else {
         lines.push_back(formatText("In plain words: over these %lld draws the predictions are not "
                                    "distinguishable from random picks; a higher chance of the jackpot is not "

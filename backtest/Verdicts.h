@@ -2,13 +2,13 @@
 //
 // The primary question, asked before any figure: do the predictions hit more reds than random
 // tickets? It is answered by a one-sided test whose p-value comes from simulated null runs; the
-// blue is a second test, so both are corrected with Holm's method. The money is judged apart,
-// from the 3rd to 6th prizes against their exact expectation.
+// blue is a second test, so both are corrected with Holm's method. The money is judged apart and
+// uncorrected, from the 3rd to 6th prizes against the same tickets on the null runs' draws.
 //
 //   verdict            when
 //   tooFew             fewer target draws than minimumVerdictDraws(), an interval or null
 //                      range without width, or no null runs
-//   better             the corrected one-sided p-value is below 0.05
+//   better             the corrected one-sided p-value is below 0.05 (money: its own p-value)
 //   worse              the interval lies wholly below the random baseline (money: the return
 //                      lies below the null runs' 2.5 %)
 //   notDistinguishable everything else

@@ -38,6 +38,12 @@ auto sharing(int reds, bool blue)
     };
 }
 
+// Tickets of even passes share no red with the draw, the others are blind: unlucky.
+CBacktestTicket halfMissing(const CBacktestTicket& draw, CSeededRandom& random, int pass)
+{
+    return pass % 2 == 0 ? sharing(0, false)(draw, random, pass) : blindTicket(draw, random, pass);
+}
+
 // One ticket of five is the draw itself, the others blind: lucky.
 CBacktestTicket oneExact(const CBacktestTicket& draw, CSeededRandom& random, int pass)
 {
@@ -75,6 +81,8 @@ TEST(Verdicts, ShortLuckyAndFlatRangesSayOnlyWhatTheFiguresShow)
         {"120 draws, every other ticket 2 reds and never the blue", syntheticTargets(120, 5, halfSharing),
          Verdict::better, Verdict::worse},
         {"120 lucky draws", syntheticTargets(120, 6, oneExact), Verdict::better, Verdict::better},
+        {"120 draws, every other ticket no red and never the blue", syntheticTargets(120, 7, halfMissing),
+         Verdict::worse, Verdict::worse},
         {"150 blind draws", syntheticTargets(150, 8, blindTicket), Verdict::notDistinguishable,
          Verdict::notDistinguishable},
     };
@@ -106,6 +114,9 @@ TEST(Verdicts, ShortLuckyAndFlatRangesSayOnlyWhatTheFiguresShow)
                 has(plain, "chance alone gives a result at least this good with probability " +
                                formatText("%.4f", std::min(p.tests.redAdjusted, p.tests.blueAdjusted))))
                 << plain;
+        } else if (c.red == Verdict::worse) {
+            EXPECT_TRUE(has(lines[0], "fewer hits than random picks")) << lines[0];
+            EXPECT_TRUE(has(plain, "hit fewer reds than random picks")) << plain;
         } else {
             EXPECT_TRUE(has(lines[0], "not distinguishable from random")) << lines[0];
             EXPECT_TRUE(has(plain, "not distinguishable from random picks")) << plain;
