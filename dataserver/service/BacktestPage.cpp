@@ -93,6 +93,9 @@ std::string verdicts(const CBacktestReport& r)
     } else if (v.red == Verdict::tooFew) {
         out += "<li><strong>结论：" + std::to_string(r.draws) + " 期太少，无法判断预测；至少需要 " +
                std::to_string(minimumVerdictDraws()) + " 期。</strong></li>\n";
+    } else if (v.red == Verdict::worse) {
+        out += "<li><strong>结论：在这 " + std::to_string(r.draws) +
+               " 期中，预测号码命中的红球少于随机选号；没有证据表明它能提高中奖机会。</strong></li>\n";
     } else {
         out += "<li><strong>结论：在这 " + std::to_string(r.draws) +
                " 期中，预测号码与随机选号无法区分；没有证据表明它能提高中奖机会。</strong></li>\n";
