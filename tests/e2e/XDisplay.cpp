@@ -41,8 +41,21 @@ bool haveWindowManager()
 }
 
 // Xvfb chooses a free display itself and writes its number to the pipe once it accepts
-// connections, so two test runs on one machine never pick the same one.
+// connections, so two test runs on one machine never pick the same one. Now and then a display so
+// chosen takes no client (while another server on the machine gives up the same number): then a
+// new server is started, at most three times.
 CXDisplay::CXDisplay()
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        StartServer();
+        if (!Running() || !ScreenSize().empty())
+            return;
+        server.reset();
+        display = -1;
+    }
+}
+
+void CXDisplay::StartServer()
 {
     int ends[2];
     if (pipe(ends) != 0)
