@@ -321,11 +321,15 @@ public:
                 Refuse(connection, *c, method, 400, "bad request: not a method");
                 return MHD_YES;
             }
-            const char* problem = framingProblem(connection);
-            if (!problem)
+            int status = 400;
+            const char* problem = framingProblem(connection, &status);
+            if (!problem) {
+                status = 400;
                 problem = headerProblem(connection);
+            }
             if (problem) {
-                Refuse(connection, *c, method, 400, std::string("bad request: ") + problem);
+                Refuse(connection, *c, method, status,
+                       std::string(status == 411 ? "length required: " : "bad request: ") + problem);
                 return MHD_YES;
             }
             const char* length =
