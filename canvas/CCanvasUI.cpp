@@ -201,13 +201,13 @@ void CCanvasUI::PaintPredictionHistory()
         if (PtInRect(&hover, mousePos))
             fill(memDC, lineRect, brush);
         auto cells = predictionLineTexts(entry, CountHits(entry.prediction), behind ? &*behind : nullptr);
-        // Waiting in the outbox: the server does not have it yet. The mark takes the place of the
-        // blue-hit column, also for a prediction whose draw is known by now.
+        // Waiting in the outbox: the server does not have it yet. The position cell says so in
+        // the mark's colour; the hits stay, also for a prediction whose draw is known by now.
         const bool unsent = isUnsent(entry.prediction);
         if (unsent)
-            cells[5] = unsentText;
+            markUnsent(cells);
         for (int c = 0; c < tableColumns; ++c)
             text(memDC, manager, cellRect(historyColumns[c], lineRect), cells[c],
-                 unsent && c == 5 ? canvasPalette::unsentText : colours[c], canvasFormat::cell);
+                 unsent && c == 0 ? canvasPalette::unsentText : colours[c], canvasFormat::cell);
     }
 }

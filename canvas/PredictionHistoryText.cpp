@@ -77,6 +77,12 @@ std::array<std::wstring, 6> predictionLineTexts(const CHistoryLine& line, std::i
     return cells;
 }
 
+void markUnsent(std::array<std::wstring, 6>& cells)
+{
+    cells[0] += L' ';
+    cells[0] += unsentText;
+}
+
 bool isUnsent(const PredictionRecord& prediction)
 {
     const std::vector<PredictionRecord>& unsent = AppState.unsentPredictions;

@@ -45,8 +45,13 @@ const std::array<std::wstring, 6>& predictionHistoryCaptions();
 std::array<std::wstring, 6> predictionLineTexts(const CHistoryLine& line, std::int32_t hitCode,
                                                 const CDatedDraw* guessedAfter = nullptr);
 
-// What the last column says of a prediction whose upload still waits in the outbox.
+// The mark of a prediction whose upload still waits in the outbox.
 inline constexpr const wchar_t* unsentText = L"未上传";
+
+// Adds the mark to a line's cells: after the position ("25 未上传"), the one cell with room to
+// spare (four-digit positions and the mark fit its width), so that nothing the line shows is
+// covered, its hits included. The other cells stay as they are.
+void markUnsent(std::array<std::wstring, 6>& cells);
 
 // Whether the prediction is one of AppState.unsentPredictions. User-interface thread.
 bool isUnsent(const PredictionRecord& prediction);

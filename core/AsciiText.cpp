@@ -11,12 +11,12 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+} // namespace
+
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-
-} // namespace
 
 std::optional<std::int64_t> parseDecimal(std::string_view text, std::int64_t low, std::int64_t high,
                                          std::size_t maxDigits)

@@ -34,6 +34,9 @@ std::optional<std::int32_t> parseInt32(std::string_view text);
 // ends instead of wrapping round.
 std::int64_t leadingDecimal(std::string_view text);
 
+// White space as the C locale has it: ' ', '\t', '\n', '\v', '\f', '\r'.
+bool isSpace(char c);
+
 // 0 to 15 for '0'-'9', 'a'-'f', 'A'-'F'; -1 for anything else.
 int hexDigitValue(char c);
 

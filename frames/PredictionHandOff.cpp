@@ -74,18 +74,16 @@ void exportPredictionsText(HWND owner)
     if (path.empty()) {
         return;
     }
-    std::string content;
-    std::size_t count = 0;
+    std::vector<PredictionRecord> chosen;
     {
         auto lock = lockPredictionList();
-        content = predictionTextFile(AppState.predictions, AppState.nextDraw);
-        count = predictionsOfDraw(AppState.predictions, AppState.nextDraw).size();
+        chosen = predictionsOfDraw(AppState.predictions, AppState.nextDraw);
     }
     int error = 0;
-    if (!writeExportFile(path, content, &error)) {
+    if (!writeExportFile(path, predictionTextFile(chosen), &error)) {
         showMessage(owner, L"导出失败", exportFailureText(path, error));
     } else {
-        showMessage(owner, L"导出完成", exportDoneText(path, count));
+        showMessage(owner, L"导出完成", exportDoneText(path, chosen.size()));
     }
 }
 

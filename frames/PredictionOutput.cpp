@@ -36,13 +36,18 @@ std::string predictionTextLine(const PredictionRecord& p)
     return line;
 }
 
-std::string predictionTextFile(const std::vector<PredictionRecord>& predictions, std::int32_t draw)
+std::string predictionTextFile(const std::vector<PredictionRecord>& predictions)
 {
     std::string text;
-    for (const PredictionRecord& p : predictionsOfDraw(predictions, draw)) {
+    for (const PredictionRecord& p : predictions) {
         text += predictionTextLine(p);
     }
     return text;
+}
+
+std::string predictionTextFile(const std::vector<PredictionRecord>& predictions, std::int32_t draw)
+{
+    return predictionTextFile(predictionsOfDraw(predictions, draw));
 }
 
 std::wstring bettingSiteEntry(const PredictionRecord& p)

@@ -20,7 +20,9 @@ std::vector<PredictionRecord> predictionsOfDraw(const std::vector<PredictionReco
 // "03 07 12 19 25 31+09" and CR LF.
 std::string predictionTextLine(const PredictionRecord& prediction);
 
-// The whole export file: one line per prediction of `draw`, in list order; empty when none.
+// The whole export file: one line per prediction, in list order; empty when none.
+std::string predictionTextFile(const std::vector<PredictionRecord>& predictions);
+// The same for the predictions of `draw` only.
 std::string predictionTextFile(const std::vector<PredictionRecord>& predictions, std::int32_t draw);
 
 // "03%2C07%2C12%2C19%2C25%2C31%2309": six reds and the blue, URL-encoded separators.

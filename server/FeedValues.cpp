@@ -9,11 +9,6 @@
 
 namespace {
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 bool isBidiControl(wchar_t c)
 {
     return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
@@ -66,9 +61,9 @@ std::optional<std::int64_t> wholeInteger64(const char* text)
     if (*at == '\0' && at != text)
         return plain;
     std::string_view view(text);
-    while (!view.empty() && isBlank(view.front()))
+    while (!view.empty() && isSpace(view.front()))
         view.remove_prefix(1);
-    while (!view.empty() && isBlank(view.back()))
+    while (!view.empty() && isSpace(view.back()))
         view.remove_suffix(1);
     if (!view.empty() && view.front() == '+' && view.size() > 1 && view[1] != '-')
         view.remove_prefix(1);

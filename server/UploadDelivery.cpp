@@ -52,7 +52,7 @@ bool CRequestUpload::Send()
         return false; // no record
     if (unsaved)
         Rewrite(); // a last try to keep it whole
-    const UploadFate fate = uploadFateOf(sendUploadBody(body));
+    const UploadFate fate = sendOne(body);
     if (fate == UploadFate::taken) {
         if (file)
             file->Remove();

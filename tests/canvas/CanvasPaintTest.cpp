@@ -67,12 +67,14 @@ TEST_F(CCanvasPaint, TheSampleHistoryIsMarkedWhereTheNumbersAre)
     }
 }
 
-// A prediction whose upload waits in the outbox says so in its last column, in its own colour.
-TEST_F(CCanvasPaint, APredictionNotYetUploadedIsMarked)
+// A prediction whose upload waits in the outbox says so beside its position, in its own colour,
+// and every figure of its line stays in sight: here its draw is known, so both hit columns show.
+TEST_F(CCanvasPaint, APredictionNotYetUploadedIsMarkedBesideItsPositionHidingNothing)
 {
     const CRgb amber{240, 190, 70};
-    const PredictionRecord waiting = prediction(14023, {2, 5, 11, 17, 23, 31}, 9);
-    const PredictionRecord sent = prediction(14023, {1, 5, 11, 17, 23, 31}, 9);
+    AppState.draws = {issue14022};
+    const PredictionRecord waiting = prediction(14022, {3, 11, 19, 1, 2, 4}, 7); // 3 reds and the blue
+    const PredictionRecord sent = prediction(14022, {3, 11, 5, 6, 8, 9}, 7);     // 2 reds and the blue
     {
         auto lock = lockPredictionList();
         AppState.predictions = {sent, waiting};
@@ -80,11 +82,25 @@ TEST_F(CCanvasPaint, APredictionNotYetUploadedIsMarked)
     }
     AppState.unsentPredictions = {waiting};
     Paint();
-    EXPECT_GT(Ink(cell(canvasLayout::historyColumns[5], canvasLayout::historyPanelRect, 1), amber), 5);
-    EXPECT_EQ(Ink(cell(canvasLayout::historyColumns[5], canvasLayout::historyPanelRect, 2), amber), 0);
+    auto line = [](int column, int k) {
+        return cell(canvasLayout::historyColumns[column], canvasLayout::historyPanelRect, k);
+    };
+    EXPECT_GT(Ink(line(0, 1), amber), 5) << "the mark, after the position";
+    EXPECT_EQ(Ink(line(0, 1), grey), 0) << "the whole position cell in the mark's colour";
+    for (int k : {1, 2}) {
+        SCOPED_TRACE(k);
+        for (int c = 4; c < 6; ++c) {
+            EXPECT_GT(Ink(line(c, k), grey), 3) << "hit column " << c;
+            EXPECT_EQ(Ink(line(c, k), amber), 0) << "hit column " << c;
+        }
+    }
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(Ink(line(c, 2), amber), 0) << "the line sent: column " << c;
+
     AppState.unsentPredictions.clear();
     Paint();
-    EXPECT_EQ(Ink(cell(canvasLayout::historyColumns[5], canvasLayout::historyPanelRect, 1), amber), 0);
+    EXPECT_EQ(Ink(line(0, 1), amber), 0);
+    EXPECT_GT(Ink(line(0, 1), grey), 3) << "the position alone";
 }
 
 TEST_F(CCanvasPaint, DrawsStrongAndFineGridLines)

@@ -85,6 +85,20 @@ TEST(PredictionLine, FormatsPositionIssueAndNumbers)
     EXPECT_EQ(cells, expected);
 }
 
+// The mark of a prediction not yet uploaded follows its position and leaves every other cell
+// as it was: the hits of a known draw included.
+TEST(PredictionLine, TheUnsentMarkFollowsThePositionAndCoversNothing)
+{
+    const auto p = prediction(14082, {3, 11, 19, 1, 2, 4}, 7);
+    const std::array<std::wstring, 6> plain = predictionLineTexts({1233, p}, 31);
+    std::array<std::wstring, 6> marked = plain;
+    markUnsent(marked);
+    EXPECT_EQ(marked[0], L"1234 未上传");
+    for (int c = 1; c < 6; ++c)
+        EXPECT_EQ(marked[c], plain[c]) << c;
+    EXPECT_EQ(marked[5], L"1");
+}
+
 // While the draws are behind the calendar the issue of a prediction after the newest draw is
 // a guess: its line names the day of the draw it is for. Issues up to the newest stay.
 TEST(PredictionLine, AGuessedIssueIsNamedByTheDayOfItsDraw)

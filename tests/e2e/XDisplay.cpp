@@ -41,28 +41,19 @@ bool haveWindowManager()
 }
 
 // Xvfb chooses a free display itself and writes its number to the pipe once it accepts
-// connections, so two test runs on one machine never pick the same one. Now and then a display so
-// chosen takes no client (while another server on the machine gives up the same number): then a
-// new server is started, at most three times.
+// connections, so two test runs on one machine never pick the same one.
 CXDisplay::CXDisplay()
-{
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        StartServer();
-        if (!Running() || !ScreenSize().empty())
-            return;
-        server.reset();
-        display = -1;
-    }
-}
-
-void CXDisplay::StartServer()
 {
     int ends[2];
     if (pipe(ends) != 0)
         return;
     fcntl(ends[0], F_SETFD, FD_CLOEXEC); // only the write end goes to Xvfb
     server = std::make_unique<CChildProcess>(std::vector<std::string>{
-        "/usr/bin/Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+        "/usr/bin/Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+        // Without it the server resets each time its last client leaves, and refuses whoever
+        // connects meanwhile: a program started just after a test's xdotool call then could
+        // not reach the display at all.
+        "-noreset"});
     close(ends[1]);
     std::string answer;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);

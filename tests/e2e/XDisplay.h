@@ -75,7 +75,6 @@ private:
     std::string Run(const std::string& command) const;
 
     int display = -1;
-    void StartServer(); // one Xvfb; `display` stays -1 when it gave none
     std::unique_ptr<CChildProcess> server;
     std::unique_ptr<CChildProcess> windowManager;
 };
