@@ -234,6 +234,36 @@ static std::string questionLine(const CBacktestReport& report)
                       backtest::power * 100);
 }
 
+namespace {
+
+std::string closingText(const CBacktestReport& report, const CClosingLine& closing)
+{
+    const auto draws = static_cast<long long>(report.draws);
+    switch (closing.verdict) {
+    case Verdict::better:
+        return formatText("In plain words: on these draws the predictions hit more often than random "
+                          "picks; chance alone gives a result at least this good with probability "
+                          "%.4f, so check it on other draws before relying on it.",
+                          closing.chance);
+    case Verdict::tooFew:
+        return formatText("In plain words: %lld draws are too few to judge the predictions; a verdict "
+                          "needs at least %d.",
+                          draws, minimumVerdictDraws());
+    case Verdict::worse:
+        return formatText("In plain words: over these %lld draws the predictions hit fewer reds "
+                          "than random picks; a higher chance of the jackpot is not shown.",
+                          draws);
+    case Verdict::notDistinguishable:
+        break;
+    }
+    return formatText("In plain words: over these %lld draws the predictions are not "
+                      "distinguishable from random picks; a higher chance of the jackpot is not "
+                      "shown.",
+                      draws);
+}
+
+} // namespace
+
 std::vector<std::string> verdictLines(const CBacktestReport& report)
 {
     const CPickerFigures& p = report.predictor;
@@ -286,29 +316,7 @@ std::vector<std::string> verdictLines(const CBacktestReport& report)
         "6.25 %%); %lld of %lld predictions are distinct.",
         topBlue(report.diversity), topBlueShare(report.diversity, report.tickets) * 100,
         static_cast<long long>(report.diversity.distinctTickets), static_cast<long long>(report.tickets)));
-    if (verdicts.anyBetter()) {
-        const double chance = std::min(verdicts.red == Verdict::better ? p.tests.redAdjusted : 1.0,
-                                       verdicts.blue == Verdict::better ? p.tests.blueAdjusted : 1.0);
-        lines.push_back(
-            formatText("In plain words: on these draws the predictions hit more often than random "
-                       "picks; chance alone gives a result at least this good with probability "
-                       "%.4f, so check it on other draws before relying on it.",
-                       chance));
-    } else if (verdicts.red == Verdict::tooFew) {
-        lines.push_back(
-            formatText("In plain words: %lld draws are too few to judge the predictions; a verdict "
-                       "needs at least %d.",
-                       static_cast<long long>(report.draws), minimumVerdictDraws()));
-    } else if (verdicts.red == Verdict::worse) {
-        lines.push_back(formatText("In plain words: over these %lld draws the predictions hit fewer reds "
-                                   "than random picks; a higher chance of the jackpot is not shown.",
-                                   static_cast<long long>(report.draws)));
-    } else {
-        lines.push_back(formatText("In plain words: over these %lld draws the predictions are not "
-                                   "distinguishable from random picks; a higher chance of the jackpot is not "
-                                   "shown.",
-                                   static_cast<long long>(report.draws)));
-    }
+    lines.push_back(closingText(report, closingLineOf(report, verdicts)));
     return lines;
 }
 

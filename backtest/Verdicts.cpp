@@ -2,6 +2,7 @@
 
 #include <boost/math/distributions/normal.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -62,6 +63,15 @@ CVerdicts verdictsOf(const CBacktestReport& report)
     else
         out.money = Verdict::notDistinguishable;
     return out;
+}
+
+CClosingLine closingLineOf(const CBacktestReport& report, const CVerdicts& verdicts)
+{
+    if (!verdicts.anyBetter())
+        return {verdicts.red, 1};
+    const CNullTests& tests = report.predictor.tests;
+    return {Verdict::better, std::min(verdicts.red == Verdict::better ? tests.redAdjusted : 1.0,
+                                      verdicts.blue == Verdict::better ? tests.blueAdjusted : 1.0)};
 }
 
 bool hasTopAmounts(const CBacktestReport& report)

@@ -40,6 +40,16 @@ struct CVerdicts {
 };
 CVerdicts verdictsOf(const CBacktestReport& report);
 
+// What the plain-words line that closes a report says, the same in the tool's text and on the
+// published page: a better red or blue verdict first (with the chance of it by luck, the smaller
+// corrected p-value of the better ones); else too few draws, fewer reds than random, or not
+// distinguishable, as the red verdict is. `chance` is 1 unless the line is `better`.
+struct CClosingLine {
+    Verdict verdict = Verdict::tooFew;
+    double chance = 1;
+};
+CClosingLine closingLineOf(const CBacktestReport& report, const CVerdicts& verdicts);
+
 // True when some target of the run published a 1st or 2nd prize amount, so the expectation
 // with them differs from the fair one.
 bool hasTopAmounts(const CBacktestReport& report);

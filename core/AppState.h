@@ -34,8 +34,10 @@ struct CAppState {
     std::int32_t build = settings::programBuild;
     std::wstring countdownText;
     bool sampleDraws = false; // the feed marked its draws as the server's generated sample history
-    // Predictions whose upload waits in the outbox, renewed by the main window (UI thread only).
+    // Predictions whose upload waits in the outbox, and whether any upload waits there, renewed
+    // together from one read of it by the main window (UI thread only).
     std::vector<PredictionRecord> unsentPredictions;
+    bool uploadsWait = false;
 };
 
 // Shown over the numbers while they are the sample history (AppState.sampleDraws).

@@ -125,7 +125,9 @@ void CLottoFrameWnd::OnGetMinMaxInfo(LPARAM lParam)
 void CLottoFrameWnd::OnTimer()
 {
     if (isNoticeTick(tickCount)) {
-        refreshUnsentPredictions(); // an upload taken meanwhile is no longer marked
+        // One read of the outbox for both: an upload taken meanwhile is no longer marked, and
+        // the notice line stops saying that uploads wait once none does.
+        refreshUnsentPredictions();
         ShowNextNotice();
     }
     ++tickCount;

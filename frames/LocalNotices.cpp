@@ -45,7 +45,7 @@ std::vector<std::wstring> localNotices()
         notices.push_back(std::move(*stale));
     if (const std::wstring problem = predictionSaveProblem(); !problem.empty())
         notices.push_back(predictionsUnsavedNotice + problem);
-    if (uploadsWait())
+    if (AppState.uploadsWait)
         notices.emplace_back(uploadsWaitingNotice);
     return notices;
 }

@@ -29,6 +29,6 @@ std::optional<std::wstring> staleDrawsNotice(const std::vector<DrawRecord>& draw
 
 // The notices in force now, in this order: the feed could not be read; records of it were left
 // out; its draws are behind the calendar (at AppState's clock, so a program left running says so
-// too); a prediction could not be kept on this machine; uploads wait in the outbox (looked up on
-// each call).
+// too); a prediction could not be kept on this machine; uploads wait in the outbox (as the last
+// read of it found, AppState.uploadsWait).
 std::vector<std::wstring> localNotices();

@@ -53,11 +53,6 @@ void startOutboxDelivery()
     });
 }
 
-bool uploadsWait()
-{
-    return outboxHoldsUploads();
-}
-
 std::wstring predictionSaveProblem()
 {
     return decodeBody(outboxWriteProblem(), "UTF-8");

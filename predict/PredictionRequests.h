@@ -13,10 +13,6 @@ void startPredictionRequest();
 // request's (so shutdown waits for it the same way). Returns at once.
 void startOutboxDelivery();
 
-// Whether uploads the server has not taken yet wait in the outbox and can be sent (looked up on
-// each call): those refused for good, and those of a request still running, do not count.
-bool uploadsWait();
-
 // Why the last prediction could not be kept in the outbox; empty when the last one was (or none
 // was tried). Safe from any thread.
 std::wstring predictionSaveProblem();

@@ -7,19 +7,23 @@
 
 #include <algorithm>
 
-std::vector<PredictionRecord> unsentPredictions()
+COutboxReading readOutbox()
 {
-    std::vector<PredictionRecord> records;
-    for (const COutboxUpload& upload : outboxUploads()) {
+    COutboxReading reading;
+    const std::vector<COutboxUpload> uploads = outboxUploads();
+    reading.uploadsWait = !uploads.empty();
+    for (const COutboxUpload& upload : uploads) {
         const std::vector<PredictionRecord> some = predictionsOfUploadBody(upload.body);
-        records.insert(records.end(), some.begin(), some.end());
+        reading.records.insert(reading.records.end(), some.begin(), some.end());
     }
-    return records;
+    return reading;
 }
 
 void refreshUnsentPredictions()
 {
-    AppState.unsentPredictions = unsentPredictions();
+    COutboxReading reading = readOutbox();
+    AppState.unsentPredictions = std::move(reading.records);
+    AppState.uploadsWait = reading.uploadsWait;
 }
 
 void listUnsentPredictions()

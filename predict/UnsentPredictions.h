@@ -6,10 +6,17 @@
 
 #include <vector>
 
-// The records of the uploads that wait in the outbox now, oldest first.
-std::vector<PredictionRecord> unsentPredictions();
+// What one read of the outbox tells: the records of the uploads that wait in it now, oldest
+// first, and whether any upload waits there.
+struct COutboxReading {
+    std::vector<PredictionRecord> records;
+    bool uploadsWait = false;
+};
+COutboxReading readOutbox();
 
-// Renews AppState.unsentPredictions from the outbox. User-interface thread.
+// Renews AppState.unsentPredictions and AppState.uploadsWait from one read of the outbox: the
+// marks of the prediction history and the notice line answer from the same read.
+// User-interface thread.
 void refreshUnsentPredictions();
 
 // After the feed at start-up: the waiting records that AppState.predictions lacks (the feed has

@@ -43,6 +43,25 @@ constexpr CVerdictWords moneyWords = {
     "与随机选号无法区分（单侧 p = %.4f）",
 };
 
+// The sentence after "结论：".
+std::string closingText(const CBacktestReport& r, const CClosingLine& closing)
+{
+    const std::string draws = std::to_string(r.draws);
+    switch (closing.verdict) {
+    case Verdict::better:
+        return formatText("在这些开奖中预测的命中多于随机选号；单凭运气得到至少这样结果的概率为 "
+                          "%.4f，请在其他开奖上验证后再作依据。",
+                          closing.chance);
+    case Verdict::tooFew:
+        return draws + " 期太少，无法判断预测；至少需要 " + std::to_string(minimumVerdictDraws()) + " 期。";
+    case Verdict::worse:
+        return "在这 " + draws + " 期中，预测号码命中的红球少于随机选号；没有证据表明它能提高中奖机会。";
+    case Verdict::notDistinguishable:
+        break;
+    }
+    return "在这 " + draws + " 期中，预测号码与随机选号无法区分；没有证据表明它能提高中奖机会。";
+}
+
 std::string verdicts(const CBacktestReport& r)
 {
     const CPickerFigures& p = r.predictor;
@@ -83,24 +102,7 @@ std::string verdicts(const CBacktestReport& r)
         out += "<li>检验效能：在这 " + std::to_string(r.draws) + " 期中，红球平均命中提高 " +
                formatText("%.1f%%", detectableRedGain(r) * 100) +
                " 即可以 80% 的把握被发现（单侧 2.5%）。</li>\n";
-    if (v.anyBetter()) {
-        const double chance = std::min(v.red == Verdict::better ? p.tests.redAdjusted : 1.0,
-                                       v.blue == Verdict::better ? p.tests.blueAdjusted : 1.0);
-        out += formatText(
-            "<li><strong>结论：在这些开奖中预测的命中多于随机选号；单凭运气得到至少这样结果的概率为 "
-            "%.4f，请在其他开奖上验证后再作依据。</strong></li>\n",
-            chance);
-    } else if (v.red == Verdict::tooFew) {
-        out += "<li><strong>结论：" + std::to_string(r.draws) + " 期太少，无法判断预测；至少需要 " +
-               std::to_string(minimumVerdictDraws()) + " 期。</strong></li>\n";
-    } else if (v.red == Verdict::worse) {
-        out += "<li><strong>结论：在这 " + std::to_string(r.draws) +
-               " 期中，预测号码命中的红球少于随机选号；没有证据表明它能提高中奖机会。</strong></li>\n";
-    } else {
-        out += "<li><strong>结论：在这 " + std::to_string(r.draws) +
-               " 期中，预测号码与随机选号无法区分；没有证据表明它能提高中奖机会。</strong></li>\n";
-    }
-    return out + "</ul></div>\n";
+    return out + "<li><strong>结论：" + closingText(r, closingLineOf(r, v)) + "</strong></li>\n</ul></div>\n";
 }
 
 std::string figureTable(const CBacktestReport& r)

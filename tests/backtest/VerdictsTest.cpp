@@ -4,6 +4,7 @@
 #include "backtest/Verdicts.h"
 #include "BacktestFixtures.h"
 #include "backtest/ReportText.h"
+#include "dataserver/service/BacktestPage.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,16 @@ TEST(Verdicts, ShortLuckyAndFlatRangesSayOnlyWhatTheFiguresShow)
             EXPECT_FALSE(has(line, "no better than random")) << line;
         }
         const std::string plain = lines.back();
+        // The closing line is chosen once, for the tool's text and the published page alike.
+        const CClosingLine closing = closingLineOf(report, verdicts);
+        EXPECT_EQ(closing.verdict, verdicts.anyBetter() ? Verdict::better : c.red);
+        const std::string draws = std::to_string(report.draws);
+        const std::string pageClosing = closing.verdict == Verdict::better ? "在这些开奖中预测的命中多于随机选号"
+                                        : closing.verdict == Verdict::tooFew ? draws + " 期太少，无法判断预测"
+                                        : closing.verdict == Verdict::worse
+                                            ? "在这 " + draws + " 期中，预测号码命中的红球少于随机选号"
+                                            : "在这 " + draws + " 期中，预测号码与随机选号无法区分";
+        EXPECT_TRUE(has(backtestPage(report), "<strong>结论：" + pageClosing)) << pageClosing;
         if (c.red == Verdict::tooFew) {
             EXPECT_TRUE(has(lines[0], "too few draws to judge")) << lines[0];
             EXPECT_TRUE(has(plain, "too few to judge")) << plain;

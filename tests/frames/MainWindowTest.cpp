@@ -343,6 +343,35 @@ TEST_F(MainWindow, TheNoticeLineSaysWhenTheFeedFailedAndWhileUploadsWait)
     EXPECT_FALSE(notice->IsVisible());
 }
 
+// Every fifth tick the window reads the outbox once: the marks of the prediction history and the
+// notice line's "uploads wait" come from that one read, so they agree, and both stand until the
+// next such tick whatever the outbox does meanwhile.
+TEST_F(MainWindow, OneReadOfTheOutboxServesTheMarksAndTheNotice)
+{
+    const std::vector<PredictionRecord> waiting{{20240710, 24079, 3, 7, 12, 19, 25, 31, 9}};
+    ASSERT_TRUE(keepInOutbox("day=20240710&uid=1&draw=24079&exports=03,07,12,19,25,31,09|"));
+    auto noticeSaysUploadsWait = [] {
+        const std::vector<std::wstring> notices = localNotices();
+        return std::count(notices.begin(), notices.end(), std::wstring(uploadsWaitingNotice)) == 1;
+    };
+    Open();
+    EXPECT_FALSE(noticeSaysUploadsWait()) << "not read yet";
+    Tick(); // tick 0 reads it
+    EXPECT_EQ(AppState.unsentPredictions, waiting);
+    EXPECT_TRUE(noticeSaysUploadsWait());
+
+    for (const COutboxUpload& upload : outboxUploads())
+        removeFromOutbox(upload);
+    for (int tick = 1; tick < 5; ++tick) {
+        Tick();
+        EXPECT_EQ(AppState.unsentPredictions, waiting) << "tick " << tick;
+        EXPECT_TRUE(noticeSaysUploadsWait()) << "tick " << tick;
+    }
+    Tick(); // tick 5 reads it again: both answers change together
+    EXPECT_TRUE(AppState.unsentPredictions.empty());
+    EXPECT_FALSE(noticeSaysUploadsWait());
+}
+
 // The program's own notices for what only this machine knows: a prediction that could not be
 // kept in the outbox (with the reason), and records of the feed left out as not believable.
 TEST_F(MainWindow, NoticesSayWhenAPredictionCannotBeKeptAndWhenFeedRecordsWereLeftOut)

@@ -42,6 +42,21 @@ TEST(UnsentPredictions, WaitingOnesAreListedOnceUntilTheServerHasThem)
     EXPECT_EQ(AppState.predictions.size(), 3u);
 }
 
+// One read gives both answers: the records waiting, and whether any upload waits.
+TEST(UnsentPredictions, OneReadGivesTheRecordsAndWhetherUploadsWait)
+{
+    const CFreshAppState fresh;
+    const CPrivateStateHome stateHome;
+    EXPECT_FALSE(readOutbox().uploadsWait);
+    ASSERT_TRUE(keepInOutbox(body));
+    const COutboxReading reading = readOutbox();
+    EXPECT_TRUE(reading.uploadsWait);
+    EXPECT_EQ(reading.records, (std::vector<PredictionRecord>{first, second}));
+    refreshUnsentPredictions();
+    EXPECT_TRUE(AppState.uploadsWait);
+    EXPECT_EQ(AppState.unsentPredictions, reading.records);
+}
+
 // Started without the server: nothing from the feed, the waiting ones all the same.
 TEST(UnsentPredictions, WithoutAFeedTheWaitingOnesAreTheList)
 {
