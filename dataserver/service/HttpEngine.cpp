@@ -136,17 +136,38 @@ public:
         return info ? static_cast<CConnection*>(info->socket_context) : nullptr;
     }
 
+    // The library keeps the body until the last byte is sent; it takes it over, uncopied, and
+    // sends pieces one after another from where they are.
+    static MHD_Response* Body(CHttpResponse& response)
+    {
+        if (response.pieces.empty()) {
+            auto* body = new std::string(std::move(response.body));
+            MHD_Response* out = MHD_create_response_from_buffer_with_free_callback_cls(
+                body->size(), body->data(), [](void* cls) { delete static_cast<std::string*>(cls); }, body);
+            if (!out)
+                delete body;
+            return out;
+        }
+        auto* held = new std::vector<std::shared_ptr<const std::string>>(std::move(response.pieces));
+        std::vector<MHD_IoVec> parts;
+        parts.reserve(held->size());
+        for (const std::shared_ptr<const std::string>& piece : *held)
+            if (piece && !piece->empty())
+                parts.push_back({piece->data(), piece->size()});
+        MHD_Response* out = MHD_create_response_from_iovec(
+            parts.data(), static_cast<unsigned>(parts.size()),
+            [](void* cls) { delete static_cast<std::vector<std::shared_ptr<const std::string>>*>(cls); }, held);
+        if (!out)
+            delete held;
+        return out;
+    }
+
     void Answer(MHD_Connection* connection, CConnection& c, const std::string& method,
                 CHttpResponse& response)
     {
-        // The library keeps the body until the last byte is sent; it takes it over, uncopied.
-        auto* body = new std::string(std::move(response.body));
-        MHD_Response* out = MHD_create_response_from_buffer_with_free_callback_cls(
-            body->size(), body->data(), [](void* cls) { delete static_cast<std::string*>(cls); }, body);
-        if (!out) {
-            delete body;
+        MHD_Response* out = Body(response);
+        if (!out)
             return;
-        }
         MHD_add_response_header(out, MHD_HTTP_HEADER_CONTENT_TYPE, response.contentType.c_str());
         for (const auto& [name, value] : response.headers)
             MHD_add_response_header(out, name.c_str(), value.c_str());

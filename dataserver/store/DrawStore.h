@@ -98,6 +98,20 @@ enum class OwnerVerdict {
 // to the uid (nothing when none); compared in constant time.
 OwnerVerdict ownerVerdict(const std::optional<std::string>& bound, const std::string& given);
 
+// What one feed request needs to know of its uid before its predictions: what the secret sent is
+// to the uid, and the version of the uid's predictions, which every change of them moves (an
+// upload, the trim of the oldest, a removal by hand), by any process or instance.
+struct CUidState {
+    OwnerVerdict verdict = OwnerVerdict::unbound;
+    std::uint64_t version = 0; // 0 before the uid's predictions first changed
+};
+
+// The predictions a feed carries for one uid, with the version they were read at.
+struct CVersionedPredictions {
+    std::vector<PredictionRecord> predictions; // the newest `fedPerUid`, oldest first
+    std::uint64_t version = 0;
+};
+
 // Why this thread's last failed store call failed: the database did not answer in time or
 // could not be reached (worth trying again soon), or another error (a full disk, a damaged file).
 enum class StoreFailure { none, unavailable, error };
@@ -125,6 +139,10 @@ public:
     virtual std::optional<OwnerVerdict> ClaimUid(std::int32_t uid, const std::string& secretHash) = 0;
     // What `secretHash` is to `uid`; binds nothing.
     virtual std::optional<OwnerVerdict> OwnerOf(std::int32_t uid, const std::string& secretHash) = 0;
+    // What `secretHash` is to `uid` and the version of its predictions, in one small read.
+    virtual std::optional<CUidState> UidState(std::int32_t uid, const std::string& secretHash) = 0;
+    // Predictions(uid) with their version, read in one snapshot.
+    virtual std::optional<CVersionedPredictions> VersionedPredictions(std::int32_t uid) = 0;
     // Forgets the secret bound to `uid` (the operator's way out for an owner who lost it); false
     // when none was bound.
     virtual std::optional<bool> UnbindUid(std::int32_t uid) = 0;
