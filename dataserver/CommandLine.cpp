@@ -40,6 +40,7 @@ constexpr CLimitOption limitOptions[] = {
     {"--uploads-per-uid", 0, 1000000, &CCommandLine::uploadsPerUid},
     {"--uploads-per-address", 0, 1000000, &CCommandLine::uploadsPerAddress},
     {"--predictions-per-uid", 1, 1000000, &CCommandLine::predictionsPerUid},
+    {"--feed-cache-mb", 0, 1000000, &CCommandLine::feedCacheMb},
 };
 
 bool limitOption(int argc, const char* const* argv, int& i, CCommandLine& line)
@@ -182,6 +183,8 @@ Options:
   --predictions-per-uid N
                        predictions kept for one uid, the oldest go first (default 1000); the
                        feed carries the newest 500
+  --feed-cache-mb N    memory in MiB for the installations' predictions held ready for their
+                       feeds (default 64), the least recently asked going first; 0 holds none
   -h, --help           show this help
       --version        show the version and the build number
 

@@ -19,6 +19,7 @@ struct CCommandLine {
     int uploadsPerAddress = 60; // per minute
     bool limitLoopback = false; // loopback clients under the per-address limits too
     int predictionsPerUid = 1000;
+    int feedCacheMb = 64; // the installations' predictions held ready for their feeds; 0: none
     int connections = 16; // database connections per process (PostgreSQL)
     std::string command = "serve";
     std::vector<std::string> arguments;

@@ -61,6 +61,7 @@ CDataServiceOptions serviceOptions(const CCommandLine& line)
     options.uploadsPerUidPerMinute = line.uploadsPerUid;
     options.uploadsPerAddressPerMinute = line.uploadsPerAddress;
     options.limitLoopbackUploads = line.limitLoopback;
+    options.uidCacheBytes = static_cast<std::size_t>(line.feedCacheMb) << 20;
     return options;
 }
 

@@ -111,6 +111,7 @@ CDataService::CDataService(CDrawStore& store, Clock clock, std::string publicBas
               return CFeedCache::CVersionedFeed{renderSharedFeed(*feed, extra), feed->sharedVersion};
           },
           [this] { return this->store.SharedVersion(); }, options.feedCheckMs),
+      uidBlocks(options.uidCacheBytes),
       engine(bodyLimited(options.http),
              [this](const CHttpRequest& request, CHttpResponse& response) { Route(request, response); }),
       uidLimiter(limiterFor(options.uploadsPerUidPerMinute)),
@@ -277,24 +278,46 @@ void CDataService::Feed(const std::string& uidText, const std::string& secret, C
     std::shared_ptr<const CSharedFeed> shared = feedCache.Get(store.SharedChanges());
     if (!shared)
         return HeldFeed(uidText, response);
-    // A bound uid's predictions are shown with its secret only; others get the shared part.
+    // A bound uid's predictions are shown with its secret only; others get the shared part. The
+    // verdict is read afresh for every request: a block held is only ever given to one who may see it.
     const std::string hash = isOwnerSecretText(secret) ? ownerSecretHash(secret) : std::string();
-    const std::optional<OwnerVerdict> verdict = store.OwnerOf(*uid, hash);
-    std::optional<std::vector<PredictionRecord>> predictions;
-    if (verdict == OwnerVerdict::stranger)
-        predictions.emplace();
-    else if (verdict)
-        predictions = store.Predictions(*uid);
-    if (!predictions)
+    const std::optional<CUidState> state = store.UidState(*uid, hash);
+    if (!state)
         return HeldFeed(uidText, response);
-    std::erase_if(*predictions, [&](const PredictionRecord& p) {
+    static const auto none = std::make_shared<const std::string>();
+    std::shared_ptr<const std::string> block =
+        state->verdict == OwnerVerdict::stranger ? none : PredictionBlock(*uid, state->version);
+    if (!block)
+        return HeldFeed(uidText, response);
+    response.Set(200, std::string(), "text/xml; charset=utf-8");
+    // The shared part as held, shared by every answer that is under way.
+    response.pieces = {std::make_shared<const std::string>(feedHead(clock())),
+                       std::shared_ptr<const std::string>(shared, &shared->lottery), std::move(block),
+                       std::shared_ptr<const std::string>(shared, &shared->tail)};
+}
+
+std::shared_ptr<const std::string> CDataService::PredictionBlock(std::int32_t uid, std::uint64_t version)
+{
+    if (std::shared_ptr<const std::string> held = uidBlocks.Find(uid, version))
+        return held;
+    std::optional<CVersionedPredictions> read;
+    if (version == 0)
+        read.emplace(); // the uid's predictions never changed: it has none
+    else
+        read = store.VersionedPredictions(uid);
+    if (!read)
+        return nullptr;
+    std::erase_if(read->predictions, [&](const PredictionRecord& p) {
         const char* problem = predictionRowProblem(p);
         if (problem)
-            engine.LogThrottled("bad prediction row", "a stored prediction of uid " + uidText +
+            engine.LogThrottled("bad prediction row", "a stored prediction of uid " + std::to_string(uid) +
                                                           " is left out of the feed: " + problem);
         return problem != nullptr;
     });
-    response.Set(200, assembleFeed(*shared, clock(), *predictions), "text/xml; charset=utf-8");
+    auto block = std::make_shared<const std::string>(renderPredictions(read->predictions));
+    if (version != 0)
+        uidBlocks.Put(uid, read->version, block);
+    return block;
 }
 
 void CDataService::HeldFeed(const std::string& uidText, CHttpResponse& response)
@@ -356,7 +379,9 @@ void CDataService::Upload(const CHttpRequest& request, CHttpResponse& response)
                                 " the uid is bound to");
         return response.Set(403, "forbidden: this uid belongs to another installation\n");
     }
-    if (!store.AddPredictions(*form, clock()))
+    const bool added = store.AddPredictions(*form, clock());
+    uidBlocks.Drop(form->uid); // the version moved too: this only gives the memory back sooner
+    if (!added)
         return storeFailed(response, options.http.retryAfterSeconds);
     response.Set(200, "ok");
 }

@@ -8,12 +8,15 @@
 // the newest stored one. A uid is bound to the first owner secret sent with it: uploads with
 // another secret (or none) get 403, and its predictions are in a feed asked with its secret only.
 // The database's calls run on the engine's workers: past their deadline the answer is 503 with
-// Retry-After, and the feed's shared part is served from memory.
+// Retry-After, and the feed's shared part is served from memory. A feed is sent in pieces: the
+// shared part and each uid's predictions are rendered once and held (see CFeedCache and
+// CUidBlockCache); what a request still asks of the database is one small read of its uid.
 #pragma once
 
 #include "dataserver/service/FeedCache.h"
 #include "dataserver/service/HttpEngine.h"
 #include "dataserver/service/RateLimiter.h"
+#include "dataserver/service/UidBlockCache.h"
 #include "dataserver/store/DrawStore.h"
 
 #include <atomic>
@@ -33,6 +36,9 @@ struct CDataServiceOptions {
     // How often the feed's shared part asks the database whether another process or instance
     // changed it; a change is served by every instance within about this time.
     std::int64_t feedCheckMs = CFeedCache::defaultCheckMs;
+    // What the installations' predictions held ready for their feeds may cost in all; 0 holds
+    // none (each feed reads and renders its uid's predictions).
+    std::size_t uidCacheBytes = CUidBlockCache::defaultMegabytes << 20;
 };
 
 // What serve starts a store without real results with.
@@ -77,6 +83,7 @@ public:
     void SetLogSink(CHttpEngine::LogSink sink);
 
     int OpenConnections() const { return engine.OpenConnections(); }
+    const CUidBlockCache& UidBlocks() const { return uidBlocks; }
 
     // Replaces the per-uid or per-address upload limiter (one shared by several servers).
     void SetUidLimiter(std::unique_ptr<CRateLimiter> limiter);
@@ -86,6 +93,9 @@ private:
     // Runs on an engine thread; whatever needs the database it defers to the engine's workers.
     void Route(const CHttpRequest& request, CHttpResponse& response);
     void Feed(const std::string& uidText, const std::string& secret, CHttpResponse& response);
+    // The uid's predictions as the feed carries them, from memory while their version holds;
+    // null when the database cannot be read.
+    std::shared_ptr<const std::string> PredictionBlock(std::int32_t uid, std::uint64_t version);
     // The feed from memory while the database does not answer: the shared part as last read,
     // its age in the Age header, no predictions; 503 when none was ever read.
     void HeldFeed(const std::string& uidText, CHttpResponse& response);
@@ -103,6 +113,7 @@ private:
     std::string publicBaseUrl;
     CDataServiceOptions options;
     CFeedCache feedCache;
+    CUidBlockCache uidBlocks;
     CHttpEngine engine;
     std::unique_ptr<CRateLimiter> uidLimiter, addressLimiter;
     std::mutex sinkMutex;

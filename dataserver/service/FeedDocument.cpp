@@ -122,24 +122,44 @@ CSharedFeed renderSharedFeed(const CFeedSnapshot& feed, const std::vector<CNotic
     drawData(shared.lottery, feed.draws);
     posters(shared.advert, extraNotices);
     posters(shared.advert, feed.notices);
+    shared.tail = feedTail(shared.advert);
     shared.sample = feed.sample;
     return shared;
+}
+
+std::string feedHead(std::int64_t serverTime)
+{
+    std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<xml>\n<servinfo><servtime>";
+    char time[24];
+    out.append(time, std::to_chars(time, time + sizeof time, static_cast<long long>(serverTime)).ptr);
+    out += "</servtime></servinfo>\n<lottodata>\n";
+    return out;
+}
+
+std::string renderPredictions(const std::vector<PredictionRecord>& predictions)
+{
+    std::string out;
+    out.reserve(predictions.size() * 250);
+    exports(out, predictions);
+    return out;
+}
+
+std::string feedTail(std::string_view advert)
+{
+    std::string out = "</lottodata>\n<advert>\n";
+    out += advert;
+    out += "</advert>\n</xml>\n";
+    return out;
 }
 
 std::string assembleFeed(const CSharedFeed& shared, std::int64_t serverTime,
                          const std::vector<PredictionRecord>& predictions)
 {
-    std::string out;
+    std::string out = feedHead(serverTime);
     out.reserve(160 + shared.lottery.size() + shared.advert.size() + predictions.size() * 250);
-    out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<xml>\n<servinfo><servtime>";
-    char time[24];
-    out.append(time, std::to_chars(time, time + sizeof time, static_cast<long long>(serverTime)).ptr);
-    out += "</servtime></servinfo>\n<lottodata>\n";
     out += shared.lottery;
     exports(out, predictions);
-    out += "</lottodata>\n<advert>\n";
-    out += shared.advert;
-    out += "</advert>\n</xml>\n";
+    out += feedTail(shared.advert);
     return out;
 }
 

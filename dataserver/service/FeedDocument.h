@@ -24,8 +24,15 @@ std::string writeFeedDocument(const CFeedSnapshot& feed, std::int64_t serverTime
 struct CSharedFeed {
     std::string lottery; // the pool, the jackpot results and the draws
     std::string advert;  // the notices
+    std::string tail;    // everything after the predictions: feedTail(advert)
     bool sample = false;
 };
 CSharedFeed renderSharedFeed(const CFeedSnapshot& feed, const std::vector<CNotice>& extraNotices = {});
 std::string assembleFeed(const CSharedFeed& shared, std::int64_t serverTime,
                          const std::vector<PredictionRecord>& predictions);
+
+// The document in the order it is sent, for an answer made of pieces that are not copied into
+// one: feedHead(time), shared.lottery, renderPredictions(predictions), shared.tail.
+std::string feedHead(std::int64_t serverTime); // up to the draws
+std::string renderPredictions(const std::vector<PredictionRecord>& predictions);
+std::string feedTail(std::string_view advert); // the end of the draws, the notices, the end

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +27,9 @@ struct CHttpResponse {
     int status = 200;
     std::string contentType = "text/plain; charset=utf-8";
     std::string body;
+    // A body in pieces, sent one after another as they are (texts held in memory for many
+    // answers are not copied into each); when there are any, `body` is not sent.
+    std::vector<std::shared_ptr<const std::string>> pieces;
     std::vector<std::pair<std::string, std::string>> headers;
     bool close = false; // close the connection after this answer
 

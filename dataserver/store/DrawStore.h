@@ -8,6 +8,7 @@
 #include "history/StoredDraw.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -98,11 +99,46 @@ enum class OwnerVerdict {
 // to the uid (nothing when none); compared in constant time.
 OwnerVerdict ownerVerdict(const std::optional<std::string>& bound, const std::string& given);
 
+// What one feed request needs to know of its uid before its predictions: what the secret sent is
+// to the uid, and the version of the uid's predictions, which every change of them moves (an
+// upload, the trim of the oldest, a removal by hand), by any process or instance.
+struct CUidState {
+    OwnerVerdict verdict = OwnerVerdict::unbound;
+    std::uint64_t version = 0; // 0 before the uid's predictions first changed
+};
+
+// The predictions a feed carries for one uid, with the version they were read at.
+struct CVersionedPredictions {
+    std::vector<PredictionRecord> predictions; // the newest `fedPerUid`, oldest first
+    std::uint64_t version = 0;
+};
+
 // Why this thread's last failed store call failed: the database did not answer in time or
 // could not be reached (worth trying again soon), or another error (a full disk, a damaged file).
 enum class StoreFailure { none, unavailable, error };
 StoreFailure lastStoreFailure();
 void noteStoreFailure(StoreFailure failure);
+
+// The time by which the store calls on this thread must be done, for as long as it lives: a
+// request's work sets it. A call that would wait past it (for the process's own write lock,
+// another process's lock, a pooled connection) gives up in time as unavailable. Without one, a
+// call waits as long as its own timeouts allow.
+class CStoreDeadline {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit CStoreDeadline(Clock::time_point by);
+    ~CStoreDeadline();
+    CStoreDeadline(const CStoreDeadline&) = delete;
+    CStoreDeadline& operator=(const CStoreDeadline&) = delete;
+
+    // The deadline on this thread, if any.
+    static std::optional<Clock::time_point> Current();
+    // `ms`, or what is left before the deadline when that is less (0 once it has passed).
+    static int BoundedMs(int ms);
+
+private:
+    std::optional<Clock::time_point> previous;
+};
 
 // Every operation is safe to call from many threads at once. A write is one transaction: it
 // happens whole or not at all, and reports failure (a storage error) by its return value.
@@ -125,6 +161,10 @@ public:
     virtual std::optional<OwnerVerdict> ClaimUid(std::int32_t uid, const std::string& secretHash) = 0;
     // What `secretHash` is to `uid`; binds nothing.
     virtual std::optional<OwnerVerdict> OwnerOf(std::int32_t uid, const std::string& secretHash) = 0;
+    // What `secretHash` is to `uid` and the version of its predictions, in one small read.
+    virtual std::optional<CUidState> UidState(std::int32_t uid, const std::string& secretHash) = 0;
+    // Predictions(uid) with their version, read in one snapshot.
+    virtual std::optional<CVersionedPredictions> VersionedPredictions(std::int32_t uid) = 0;
     // Forgets the secret bound to `uid` (the operator's way out for an owner who lost it); false
     // when none was bound.
     virtual std::optional<bool> UnbindUid(std::int32_t uid) = 0;

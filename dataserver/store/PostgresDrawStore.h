@@ -45,6 +45,8 @@ public:
     std::optional<std::vector<CNotice>> Notices() override;
     std::optional<OwnerVerdict> ClaimUid(std::int32_t uid, const std::string& secretHash) override;
     std::optional<OwnerVerdict> OwnerOf(std::int32_t uid, const std::string& secretHash) override;
+    std::optional<CUidState> UidState(std::int32_t uid, const std::string& secretHash) override;
+    std::optional<CVersionedPredictions> VersionedPredictions(std::int32_t uid) override;
     std::optional<bool> UnbindUid(std::int32_t uid) override;
     bool AddPredictions(const CUploadForm& form, std::int64_t receivedAt) override;
     std::optional<CMergeResult> MergeDraws(const std::vector<CStoredDraw>& rows,

@@ -98,6 +98,33 @@ std::optional<std::vector<PredictionRecord>> CPostgresDrawStore::Predictions(std
     return ok ? std::optional<std::vector<PredictionRecord>>(std::move(predictions)) : std::nullopt;
 }
 
+std::optional<CUidState> CPostgresDrawStore::UidState(std::int32_t uid, const std::string& secretHash)
+{
+    std::optional<std::string> bound;
+    std::uint64_t version = 0;
+    const bool ok = InTransaction(nullptr, "read", [&](CPgConnection& conn) {
+        const CPgResult row = conn.Run("SELECT (SELECT version FROM uid_versions WHERE uid = $1), "
+                                       "(SELECT secret_hash FROM uid_owners WHERE uid = $1)",
+                                       CPgParams().Add(uid));
+        version = static_cast<std::uint64_t>(row.Int(0, 0));
+        bound = row.IsNull(0, 1) ? std::nullopt : std::optional<std::string>(row.Text(0, 1));
+        return true;
+    });
+    return ok ? std::optional<CUidState>(CUidState{ownerVerdict(bound, secretHash), version}) : std::nullopt;
+}
+
+std::optional<CVersionedPredictions> CPostgresDrawStore::VersionedPredictions(std::int32_t uid)
+{
+    CVersionedPredictions read;
+    const bool ok = InReadTransaction("read", [&](CPgConnection& conn) {
+        read.predictions = readPredictions(conn, uid, retention.fedPerUid);
+        const CPgResult row = conn.Run("SELECT version FROM uid_versions WHERE uid = $1", CPgParams().Add(uid));
+        read.version = row.Rows() > 0 ? static_cast<std::uint64_t>(row.Int(0, 0)) : 0;
+        return true;
+    });
+    return ok ? std::optional<CVersionedPredictions>(std::move(read)) : std::nullopt;
+}
+
 std::optional<std::vector<CStoredDraw>> CPostgresDrawStore::NewestDraws(int count)
 {
     std::vector<CStoredDraw> draws;

@@ -68,6 +68,33 @@ CREATE TRIGGER settings_emptied AFTER TRUNCATE ON settings FOR EACH STATEMENT EX
     R"sql(
 CREATE TABLE IF NOT EXISTS uid_owners (uid INTEGER PRIMARY KEY, secret_hash TEXT NOT NULL, bound_at BIGINT NOT NULL);
 )sql",
+    // The version of each uid's predictions, moved by whatever changes them, through any
+    // instance or by hand; a feed's copy of a uid's predictions is good while it stays. The uids
+    // that have predictions already start at 1.
+    R"sql(
+CREATE TABLE IF NOT EXISTS uid_versions (uid INTEGER PRIMARY KEY, version BIGINT NOT NULL);
+INSERT INTO uid_versions (uid, version) SELECT DISTINCT uid, 1 FROM predictions ON CONFLICT (uid) DO NOTHING;
+CREATE OR REPLACE FUNCTION note_uid_change() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF TG_OP = 'TRUNCATE' THEN
+    UPDATE uid_versions SET version = version + 1;
+    RETURN NULL;
+  END IF;
+  IF TG_OP <> 'INSERT' THEN
+    INSERT INTO uid_versions (uid, version) VALUES (OLD.uid, 1)
+    ON CONFLICT (uid) DO UPDATE SET version = uid_versions.version + 1;
+  END IF;
+  IF TG_OP <> 'DELETE' THEN
+    INSERT INTO uid_versions (uid, version) VALUES (NEW.uid, 1)
+    ON CONFLICT (uid) DO UPDATE SET version = uid_versions.version + 1;
+  END IF;
+  RETURN NULL;
+END $$;
+CREATE OR REPLACE TRIGGER predictions_changed AFTER INSERT OR UPDATE OR DELETE ON predictions
+  FOR EACH ROW EXECUTE FUNCTION note_uid_change();
+CREATE OR REPLACE TRIGGER predictions_emptied AFTER TRUNCATE ON predictions
+  FOR EACH STATEMENT EXECUTE FUNCTION note_uid_change();
+)sql",
 };
 
 } // namespace

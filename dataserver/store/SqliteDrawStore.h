@@ -31,6 +31,8 @@ public:
     std::optional<std::vector<CNotice>> Notices() override;
     std::optional<OwnerVerdict> ClaimUid(std::int32_t uid, const std::string& secretHash) override;
     std::optional<OwnerVerdict> OwnerOf(std::int32_t uid, const std::string& secretHash) override;
+    std::optional<CUidState> UidState(std::int32_t uid, const std::string& secretHash) override;
+    std::optional<CVersionedPredictions> VersionedPredictions(std::int32_t uid) override;
     std::optional<bool> UnbindUid(std::int32_t uid) override;
     bool AddPredictions(const CUploadForm& form, std::int64_t receivedAt) override;
     std::optional<CMergeResult> MergeDraws(const std::vector<CStoredDraw>& rows,
@@ -56,7 +58,8 @@ private:
     void Release(sqlite3* db);
     using Body = std::function<bool(sqlite3*)>;
     // Runs body(db) in one transaction on a pooled connection; false when no connection could be
-    // had or the transaction failed (it is then rolled back). Writes also take `writeMutex`.
+    // had or the transaction failed (it is then rolled back). Writes also take `writeMutex`. The
+    // waits for `writeMutex` and for another process's lock end by the thread's CStoreDeadline.
     bool InReadTransaction(const char* what, const Body& body);
     bool InWriteTransaction(const char* what, const Body& body);
     bool InSharedWrite(const char* what, const Body& body); // a write of what every feed shares
@@ -65,5 +68,5 @@ private:
     std::string path;
     std::mutex idleMutex;
     std::vector<sqlite3*> idle; // open connections not in use; one thread uses one at a time
-    std::mutex writeMutex;      // one writer at a time within this process
+    std::timed_mutex writeMutex; // one writer at a time within this process
 };

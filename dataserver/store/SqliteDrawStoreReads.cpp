@@ -55,6 +55,40 @@ std::optional<OwnerVerdict> CSqliteDrawStore::OwnerOf(std::int32_t uid, const st
     return ok ? std::optional<OwnerVerdict>(ownerVerdict(bound, secretHash)) : std::nullopt;
 }
 
+std::optional<CUidState> CSqliteDrawStore::UidState(std::int32_t uid, const std::string& secretHash)
+{
+    std::optional<std::string> bound;
+    std::uint64_t version = 0;
+    const bool ok = InReadTransaction("read", [&](sqlite3* db) {
+        CSqliteStatement select(db,
+                                "SELECT COALESCE((SELECT version FROM uid_versions WHERE uid = ?1), 0), "
+                                "(SELECT COUNT(*) FROM uid_owners WHERE uid = ?1), "
+                                "COALESCE((SELECT secret_hash FROM uid_owners WHERE uid = ?1), '')",
+                                true); // read for every feed
+        select.Bind(uid);
+        if (select.Step()) {
+            version = static_cast<std::uint64_t>(select.Int(0));
+            if (select.Int(1) != 0)
+                bound = select.Text(2);
+        }
+        return true;
+    });
+    return ok ? std::optional<CUidState>(CUidState{ownerVerdict(bound, secretHash), version}) : std::nullopt;
+}
+
+std::optional<CVersionedPredictions> CSqliteDrawStore::VersionedPredictions(std::int32_t uid)
+{
+    CVersionedPredictions read;
+    const bool ok = InReadTransaction("read", [&](sqlite3* db) {
+        read.predictions = readPredictions(db, uid, retention.fedPerUid);
+        CSqliteStatement select(db, "SELECT version FROM uid_versions WHERE uid = ?", true);
+        select.Bind(uid);
+        read.version = select.Step() ? static_cast<std::uint64_t>(select.Int(0)) : 0;
+        return true;
+    });
+    return ok ? std::optional<CVersionedPredictions>(std::move(read)) : std::nullopt;
+}
+
 std::optional<std::vector<CStoredDraw>> CSqliteDrawStore::NewestDraws(int count)
 {
     std::vector<CStoredDraw> draws;

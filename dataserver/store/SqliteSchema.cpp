@@ -56,6 +56,24 @@ BEGIN UPDATE shared_version SET version = version + 1; END;
     R"sql(
 CREATE TABLE IF NOT EXISTS uid_owners (uid INTEGER PRIMARY KEY, secret_hash TEXT NOT NULL, bound_at INTEGER NOT NULL);
 )sql",
+    // The version of each uid's predictions, moved by whatever changes them, in any process; a
+    // feed's copy of a uid's predictions is good while it stays. The uids that have predictions
+    // already start at 1.
+    R"sql(
+CREATE TABLE IF NOT EXISTS uid_versions (uid INTEGER PRIMARY KEY, version INTEGER NOT NULL);
+INSERT OR IGNORE INTO uid_versions (uid, version) SELECT DISTINCT uid, 1 FROM predictions;
+CREATE TRIGGER IF NOT EXISTS predictions_added AFTER INSERT ON predictions BEGIN
+  INSERT INTO uid_versions (uid, version) VALUES (NEW.uid, 1)
+  ON CONFLICT (uid) DO UPDATE SET version = version + 1; END;
+CREATE TRIGGER IF NOT EXISTS predictions_changed AFTER UPDATE ON predictions BEGIN
+  INSERT INTO uid_versions (uid, version) VALUES (OLD.uid, 1)
+  ON CONFLICT (uid) DO UPDATE SET version = version + 1;
+  INSERT INTO uid_versions (uid, version) VALUES (NEW.uid, 1)
+  ON CONFLICT (uid) DO UPDATE SET version = version + 1; END;
+CREATE TRIGGER IF NOT EXISTS predictions_removed AFTER DELETE ON predictions BEGIN
+  INSERT INTO uid_versions (uid, version) VALUES (OLD.uid, 1)
+  ON CONFLICT (uid) DO UPDATE SET version = version + 1; END;
+)sql",
 };
 
 std::int64_t valueOf(sqlite3* db, const char* sql)

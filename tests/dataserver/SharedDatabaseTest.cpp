@@ -188,7 +188,7 @@ TEST_P(SharedPostgres, InstancesStartingTogetherOnAnEmptyDatabaseFillTheSampleOn
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(prepared, instances);
-    EXPECT_EQ(queryValue(uri, "SELECT version FROM schema_version"), 3);
+    EXPECT_EQ(queryValue(uri, "SELECT version FROM schema_version"), 4);
     EXPECT_EQ(queryValue(uri, "SELECT COUNT(*) FROM schema_version"), 1);
     const std::optional<CStoreStatus> status = stores[0]->Status();
     ASSERT_TRUE(status);
@@ -264,7 +264,7 @@ TEST_P(SchemaVersion, NewerSchemaIsRefused)
                                 ? CPostgresDrawStore::Open(database, 2, &problem) != nullptr
                                 : CSqliteDrawStore::Open(database, &problem) != nullptr;
         EXPECT_FALSE(opened);
-        EXPECT_NE(problem.find("schema version 99, newer than this server's 3"), std::string::npos)
+        EXPECT_NE(problem.find("schema version 99, newer than this server's 4"), std::string::npos)
             << problem;
     }
 }
