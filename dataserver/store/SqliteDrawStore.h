@@ -58,7 +58,8 @@ private:
     void Release(sqlite3* db);
     using Body = std::function<bool(sqlite3*)>;
     // Runs body(db) in one transaction on a pooled connection; false when no connection could be
-    // had or the transaction failed (it is then rolled back). Writes also take `writeMutex`.
+    // had or the transaction failed (it is then rolled back). Writes also take `writeMutex`. The
+    // waits for `writeMutex` and for another process's lock end by the thread's CStoreDeadline.
     bool InReadTransaction(const char* what, const Body& body);
     bool InWriteTransaction(const char* what, const Body& body);
     bool InSharedWrite(const char* what, const Body& body); // a write of what every feed shares
@@ -67,5 +68,5 @@ private:
     std::string path;
     std::mutex idleMutex;
     std::vector<sqlite3*> idle; // open connections not in use; one thread uses one at a time
-    std::mutex writeMutex;      // one writer at a time within this process
+    std::timed_mutex writeMutex; // one writer at a time within this process
 };
