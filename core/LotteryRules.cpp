@@ -1,6 +1,6 @@
 #include "core/LotteryRules.h"
 
-#include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -76,10 +76,13 @@ const char* numbersProblem(const RedNumbers& reds, std::int32_t blue)
     for (std::int32_t red : reds)
         if (red < 1 || red > lottery::redMax)
             return "red number outside 1..33";
-    RedNumbers sorted = reds;
-    std::sort(sorted.begin(), sorted.end());
-    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
-        return "red numbers repeat";
+    std::uint64_t seen = 0; // bit n for red n; every red is in range here
+    for (std::int32_t red : reds) {
+        const std::uint64_t bit = std::uint64_t{1} << red;
+        if (seen & bit)
+            return "red numbers repeat";
+        seen |= bit;
+    }
     if (blue < 1 || blue > lottery::blueMax)
         return "blue number outside 1..16";
     return nullptr;

@@ -80,6 +80,7 @@ std::optional<std::string> fetchFeedBehindSplash(CSplash& splash)
         fetcher = std::thread([&] {
             body = fetchDataFeedUtf8(&cancel);
             done = true;
+            splash.Wake(); // the splash goes as soon as the feed is in
         });
     } catch (const std::system_error&) {
         return fetchDataFeedUtf8(); // no thread to be had: fetch here, the splash waits unanswered

@@ -18,8 +18,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME quorvel)
-# The layouts name the Chinese font; Qt finds the X display through its platform plugins.
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "fonts-wqy-microhei, qt6-qpa-plugins")
+# The layouts name the Chinese font; Qt finds the X display through its platform plugins; the
+# program opens libcurl by its soname when it first fetches (dpkg-shlibdeps cannot see that), and
+# sets options that came with libcurl 7.85.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "fonts-wqy-microhei, qt6-qpa-plugins, libcurl4 (>= 7.85.0)")
 # The program's default data server is the local one; Qt's own dialogs speak the user's
 # language with Qt's translations; in a Wayland session Qt's Wayland plugin makes the program a
 # native client (without it, it runs through Xwayland).

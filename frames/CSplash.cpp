@@ -1,8 +1,5 @@
 #include "frames/CSplash.h"
 
-#include <chrono>
-#include <thread>
-
 namespace {
 using SetLayeredWindowAttributesFn = BOOL (*)(HWND, COLORREF, BYTE, DWORD);
 
@@ -10,9 +7,8 @@ using SetLayeredWindowAttributesFn = BOOL (*)(HWND, COLORREF, BYTE, DWORD);
 SetLayeredWindowAttributesFn setLayeredWindowAttributes = nullptr;
 // The splash object whose picture the window procedure paints.
 CSplash* paintedSplash = nullptr;
-constexpr UINT_PTR waitTimer = 1;
-// Often enough that the main window follows the fetch at once; the check is one atomic load.
-constexpr UINT waitPeriodMs = 5;
+// Posted by Wake to the window being waited on.
+constexpr UINT WM_SPLASH_WAKE = WM_APP + 0x5A;
 
 SetLayeredWindowAttributesFn findLayeredWindowFunction()
 {
@@ -125,19 +121,37 @@ bool CSplash::WaitWhileShown(const std::function<bool()>& done)
     if (closedByUser)
         return false; // closed while it was being put on screen
     if (!window || !IsWindow(window)) {
-        while (!done())
-            std::this_thread::sleep_for(std::chrono::milliseconds(waitPeriodMs));
+        std::unique_lock<std::mutex> lock(wakeMutex);
+        while (!done()) {
+            woken.wait(lock, [this] { return wakeCalled; });
+            wakeCalled = false;
+        }
         return true;
     }
     waitDone = &done;
-    SetTimer(window, waitTimer, waitPeriodMs, nullptr);
-    runModalLoop(window);
+    // Published before done() is first asked: a Wake that comes after that answer finds the
+    // window and posts to it.
+    wakeWindow = window;
+    if (!done())
+        runModalLoop(window);
+    wakeWindow = nullptr;
     waitDone = nullptr;
-    if (IsWindow(window))
-        KillTimer(window, waitTimer); // the quit message ended the loop
-    else
+    if (IsWindow(window) && done())
+        DestroyWindow(window); // done before the loop began
+    if (!IsWindow(window))
         Dismiss(); // forgets the window that went, and its class
     return !closedByUser;
+}
+
+void CSplash::Wake()
+{
+    if (const HWND waited = wakeWindow.load())
+        PostMessage(waited, WM_SPLASH_WAKE, 0, 0);
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex);
+        wakeCalled = true;
+    }
+    woken.notify_all();
 }
 
 LRESULT CSplash::SplashWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -147,7 +161,7 @@ LRESULT CSplash::SplashWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     } else if (message == WM_PAINT && paintedSplash) {
         paintedSplash->Paint(hwnd);
         return 0;
-    } else if (message == WM_TIMER && wParam == waitTimer && paintedSplash && paintedSplash->waitDone) {
+    } else if (message == WM_SPLASH_WAKE && paintedSplash && paintedSplash->waitDone) {
         if ((*paintedSplash->waitDone)())
             DestroyWindow(hwnd); // ends the wait's loop
         return 0;

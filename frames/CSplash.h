@@ -5,7 +5,10 @@
 
 #include "platform/win/Windows.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 class CSplash {
 public:
@@ -31,9 +34,13 @@ public:
     // 1 when a splash window was closed, 0 when there was none.
     int Dismiss();
     // Keeps the splash on screen and answering the window system (paint, the window manager's
-    // close) until `done()` holds, checked every 5 ms; the splash window then goes. False when
-    // the splash was closed first (the user gave up waiting). Without a window it only waits.
+    // close) until `done()` holds, checked at the start and at every Wake; the splash window
+    // then goes. False when the splash was closed first (the user gave up waiting). Without a
+    // window it only waits.
     bool WaitWhileShown(const std::function<bool()>& done);
+    // Tells a wait that `done()` may hold now; from any thread (the one doing the work waited
+    // for calls it once it is done).
+    void Wake();
 
     HWND GetHWND() const { return window; }
     int Width() const { return width; }
@@ -52,4 +59,9 @@ private:
     LPCWSTR className = L"SPLASH";
     const std::function<bool()>* waitDone = nullptr; // while WaitWhileShown runs
     bool closedByUser = false;
+    // What Wake reaches: the window being waited on (null when none), else the condition.
+    std::atomic<HWND> wakeWindow{nullptr};
+    std::mutex wakeMutex;
+    std::condition_variable woken;
+    bool wakeCalled = false; // under wakeMutex
 };

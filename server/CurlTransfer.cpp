@@ -1,21 +1,85 @@
 #include "server/CurlTransfer.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
+#include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <strings.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void initCurlOnce()
+// The calls made into libcurl. The library is opened the first time a transfer runs, on the
+// thread that runs it (the feed's fetch, an upload), rather than by the dynamic loader before
+// the program starts: with the two dozen libraries it brings it took milliseconds of every start.
+struct CCurlCalls {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_setopt) easySetopt = nullptr;
+    decltype(&curl_easy_perform) easyPerform = nullptr;
+    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
+    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&curl_slist_append) slistAppend = nullptr;
+    decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+};
+
+template <typename Call>
+bool lookUp(void* library, const char* name, Call& call, std::string& why)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    call = reinterpret_cast<Call>(dlsym(library, name));
+    if (call == nullptr)
+        why = std::string(name) + " is missing from it";
+    return call != nullptr;
+}
+
+// The library opened and every call found; nothing, with the reason in `why`, otherwise (the
+// library is then closed again).
+std::optional<CCurlCalls> openCurl(const char* soname, std::string& why)
+{
+    void* library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* error = dlerror();
+        why = error != nullptr ? error : "it cannot be opened";
+        return std::nullopt;
+    }
+    CCurlCalls calls;
+    if (lookUp(library, "curl_global_init", calls.globalInit, why) &&
+        lookUp(library, "curl_easy_init", calls.easyInit, why) &&
+        lookUp(library, "curl_easy_setopt", calls.easySetopt, why) &&
+        lookUp(library, "curl_easy_perform", calls.easyPerform, why) &&
+        lookUp(library, "curl_easy_getinfo", calls.easyGetinfo, why) &&
+        lookUp(library, "curl_easy_cleanup", calls.easyCleanup, why) &&
+        lookUp(library, "curl_slist_append", calls.slistAppend, why) &&
+        lookUp(library, "curl_slist_free_all", calls.slistFreeAll, why))
+        return calls; // the library stays open for the rest of the process
+    dlclose(library);
+    return std::nullopt;
+}
+
+// Opened and initialised once for the process; null (said once on stderr) when libcurl cannot
+// be had, and every transfer then fails as one that reached no server.
+const CCurlCalls* curlCalls()
+{
+    static const std::optional<CCurlCalls> calls = [] {
+        std::string why;
+        std::optional<CCurlCalls> opened = openCurl(curlSoname, why);
+        if (opened)
+            opened->globalInit(CURL_GLOBAL_DEFAULT);
+        else
+            std::fprintf(stderr,
+                         "quorvel: cannot use %s (%s): nothing can be fetched from or sent to the server; "
+                         "install libcurl4\n",
+                         curlSoname, why.c_str());
+        return opened;
+    }();
+    return calls ? &*calls : nullptr;
 }
 
 // The inactivity clock starts once the connection stands (connect has its own limit) and is
@@ -91,77 +155,86 @@ int onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t upTotal, curl
 
 bool isHttps(const std::string& url)
 {
-    return url.size() >= 8 && curl_strnequal(url.c_str(), "https://", 8);
+    return url.size() >= 8 && strncasecmp(url.c_str(), "https://", 8) == 0;
 }
 
-void setOptions(CURL* curl, const CCurlRequest& request, curl_slist* headers, CTransferState& state)
+void setOptions(const CCurlCalls& calls, CURL* curl, const CCurlRequest& request, curl_slist* headers,
+                CTransferState& state)
 {
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "WinHttpClient");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, maxRedirects);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, isHttps(request.url) ? "https" : "http,https");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    calls.easySetopt(curl, CURLOPT_URL, request.url.c_str());
+    calls.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    calls.easySetopt(curl, CURLOPT_USERAGENT, "WinHttpClient");
+    calls.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    calls.easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    calls.easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    calls.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    calls.easySetopt(curl, CURLOPT_MAXREDIRS, maxRedirects);
+    calls.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, isHttps(request.url) ? "https" : "http,https");
+    calls.easySetopt(curl, CURLOPT_HTTPHEADER, headers);
     if (!request.proxy.empty())
-        curl_easy_setopt(curl, CURLOPT_PROXY, request.proxy.c_str());
+        calls.easySetopt(curl, CURLOPT_PROXY, request.proxy.c_str());
 
     if (request.limits.connect > 0)
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.limits.connect);
+        calls.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.limits.connect);
     if (request.deadline != Clock::time_point::max()) {
         // Also bounds name resolution and the connection, which report no progress.
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(request.deadline - Clock::now());
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+        calls.easySetopt(curl, CURLOPT_TIMEOUT_MS,
                          static_cast<long>(std::max<std::int64_t>(left.count(), 1)));
     }
-    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, onConnected);
-    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &state);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
+    calls.easySetopt(curl, CURLOPT_PREREQFUNCTION, onConnected);
+    calls.easySetopt(curl, CURLOPT_PREREQDATA, &state);
+    calls.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    calls.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    calls.easySetopt(curl, CURLOPT_XFERINFODATA, &state);
 
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
+    calls.easySetopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    calls.easySetopt(curl, CURLOPT_WRITEDATA, &state);
+    calls.easySetopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    calls.easySetopt(curl, CURLOPT_HEADERDATA, &state);
 
     if (request.post || request.hasBody) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        calls.easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        calls.easySetopt(curl, CURLOPT_POSTFIELDS, request.body.data());
     }
     if (!request.post && request.hasBody)
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET"); // a GET that carries a body
+        calls.easySetopt(curl, CURLOPT_CUSTOMREQUEST, "GET"); // a GET that carries a body
     else if (!request.post)
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        calls.easySetopt(curl, CURLOPT_HTTPGET, 1L);
 }
 
 } // namespace
 
+std::string curlLoadProblem(const char* soname)
+{
+    std::string why;
+    return openCurl(soname, why) ? std::string() : why;
+}
+
 CCurlResponse performTransfer(const CCurlRequest& request)
 {
-    initCurlOnce();
+    const CCurlCalls* const calls = curlCalls();
+    if (calls == nullptr)
+        return {};
     CTransferState state;
     state.progress.limits = &request.limits;
     state.progress.deadline = request.deadline;
     state.progress.cancel = request.cancel;
-    CURL* curl = curl_easy_init();
-    if (!curl)
+    CURL* handle = calls->easyInit();
+    if (!handle)
         return {};
 
     // "Expect:" keeps libcurl from waiting for 100 Continue before a larger body.
-    curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+    curl_slist* headers = calls->slistAppend(nullptr, "Expect:");
     for (const std::string& line : request.headerLines)
-        headers = curl_slist_append(headers, line.c_str());
+        headers = calls->slistAppend(headers, line.c_str());
 
-    setOptions(curl, request, headers, state);
-    const CURLcode result = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &state.response.status);
-    curl_easy_cleanup(curl);
-    curl_slist_free_all(headers);
+    setOptions(*calls, handle, request, headers, state);
+    const CURLcode result = calls->easyPerform(handle);
+    calls->easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &state.response.status);
+    calls->easyCleanup(handle);
+    calls->slistFreeAll(headers);
 
     state.response.received = result == CURLE_OK && !state.tooLarge;
     if (!state.response.received)

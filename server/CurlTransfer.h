@@ -35,6 +35,14 @@ inline constexpr std::size_t maxResponseBody = 64u << 20;
 // Redirects followed; never from https to http.
 inline constexpr long maxRedirects = 5;
 
+// libcurl's soname: the library is opened by this name the first time a transfer runs.
+inline constexpr const char* curlSoname = "libcurl.so.4";
+
+// Why the library of that name gives no libcurl to use (it cannot be opened, or a call the
+// transfer makes is missing from it); empty when it does.
+std::string curlLoadProblem(const char* soname);
+
 // Runs the transfer on a fresh handle: no cookies, no connection or state kept afterwards.
-// Never throws; every failure gives `received` false.
+// Never throws; every failure gives `received` false, libcurl missing included (said once on
+// stderr).
 CCurlResponse performTransfer(const CCurlRequest& request);

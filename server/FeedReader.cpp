@@ -17,8 +17,10 @@
 #include <pugixml.hpp>
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -35,10 +37,10 @@ const char* textOf(const pugi::xml_node& element)
     return *embedded != '\0' ? embedded : element.text().get();
 }
 
-// The value of a field: true with the number when the text is one and nothing else (as
-// wholeInteger32 reads it), else false with the number read leniently. A value of plain digits,
-// the usual case, is read here. (Through a reference rather than an optional, which the caller
-// would read back from memory just written in pieces, a stall per field.)
+// The value of a field that is not plain digits: true with the number when the text is one and
+// nothing else (as wholeInteger32 reads it), else false with the number read leniently. (Through
+// a reference rather than an optional, which the caller would read back from memory just
+// written in pieces, a stall per field.)
 bool otherFieldValue(const char* text, std::int32_t& value)
 {
     const std::optional<std::int32_t> whole = wholeInteger32(text);
@@ -46,18 +48,54 @@ bool otherFieldValue(const char* text, std::int32_t& value)
     return whole.has_value();
 }
 
-inline bool fieldValue(const char* text, std::int32_t& value)
+// A value of one to nine digits and nothing else, the usual case, read without a call.
+inline bool plainNumber(const char* text, std::int32_t& value)
 {
     std::int32_t plain = 0;
     const char* at = text;
     for (; at - text < 9 && *at >= '0' && *at <= '9'; ++at)
         plain = plain * 10 + (*at - '0');
-    if (*at == '\0' && at != text) [[likely]] {
-        value = plain;
-        return true;
-    }
-    return otherFieldValue(text, value);
+    if (*at != '\0' || at == text)
+        return false;
+    value = plain;
+    return true;
 }
+
+// The value of a field: true with the number when the text is one and nothing else.
+inline bool fieldValue(const char* text, std::int32_t& value)
+{
+    return plainNumber(text, value) || otherFieldValue(text, value);
+}
+
+// A name a record's field may have, held for comparing eight bytes at a time: its bytes and the
+// NUL after them, padded with zeros, and a mask of the bytes that count.
+struct CFieldName {
+    const char* text;
+    std::uint64_t words[2];
+    std::uint64_t masks[2];
+
+    static constexpr std::size_t longest = 2 * sizeof(std::uint64_t) - 1;
+
+    consteval CFieldName(const char* name) : text(name), words{}, masks{}
+    {
+        std::size_t length = 0;
+        while (name[length] != '\0')
+            ++length;
+        if (length > longest)
+            throw "a field name longer than two words with its NUL";
+        for (std::size_t i = 0; i <= length; ++i) {
+            const std::size_t shift = 8 * (std::endian::native == std::endian::little ? i % 8 : 7 - i % 8);
+            words[i / 8] |= std::uint64_t{static_cast<unsigned char>(name[i])} << shift;
+            masks[i / 8] |= std::uint64_t{0xFF} << shift;
+        }
+    }
+};
+
+// The bytes the document was parsed from in place; its names and texts lie inside them.
+struct CParsedBytes {
+    std::uintptr_t begin = 0;
+    std::uintptr_t end = 0;
+};
 
 // The same as std::strcmp(a, b) == 0, without a call: the feed's names are short.
 bool sameName(const char* a, const char* b)
@@ -66,6 +104,19 @@ bool sameName(const char* a, const char* b)
         if (*a == '\0')
             return true;
     return false;
+}
+
+// The same as std::strcmp(name, field.text) == 0. A name the parse left in the bytes with two
+// words of them after its start is compared a word at a time (past its NUL the bytes are the
+// rest of the body, which the mask leaves out); any other byte by byte.
+inline bool isNamed(const char* name, const CFieldName& field, const CParsedBytes& bytes)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(name);
+    if (at < bytes.begin || at >= bytes.end || bytes.end - at < sizeof field.words) [[unlikely]]
+        return sameName(name, field.text);
+    std::uint64_t words[2];
+    std::memcpy(words, name, sizeof words);
+    return ((words[0] & field.masks[0]) == field.words[0]) & ((words[1] & field.masks[1]) == field.words[1]);
 }
 
 std::int32_t integerOf(const pugi::xml_node& parent, const char* name)
@@ -80,8 +131,9 @@ std::int32_t integerOf(const pugi::xml_node& parent, const char* name)
 // the value is then still read leniently. `textless`, when given, tells which fields are missing
 // or have no text.
 template <std::size_t N>
-std::array<std::int32_t, N> recordOf(const pugi::xml_node& element, const std::array<const char*, N>& names,
-                                     bool* whole = nullptr, std::array<bool, N>* textless = nullptr)
+std::array<std::int32_t, N>
+recordInAnyOrder(const pugi::xml_node& element, const std::array<CFieldName, N>& names,
+                 const CParsedBytes& bytes, bool* whole = nullptr, std::array<bool, N>* textless = nullptr)
 {
     std::array<std::int32_t, N> record{};
     std::array<bool, N> found{};
@@ -99,7 +151,7 @@ std::array<std::int32_t, N> recordOf(const pugi::xml_node& element, const std::a
         }
         std::size_t i = next;
         bool named = false;
-        for (std::size_t tried = 0; tried < N && !(named = sameName(name, names[i])); ++tried)
+        for (std::size_t tried = 0; tried < N && !(named = isNamed(name, names[i], bytes)); ++tried)
             i = i + 1 == N ? 0 : i + 1;
         if (!named)
             continue; // not a field of this record
@@ -123,46 +175,44 @@ std::array<std::int32_t, N> recordOf(const pugi::xml_node& element, const std::a
     return record;
 }
 
-// The children of <lottodata> that are read, found in one pass over them: the first of each
-// single value, every record in the order given.
-struct CLottoChildren {
-    pugi::xml_node pool;
-    pugi::xml_node sample;
-    std::vector<pugi::xml_node> winners;
-    std::vector<pugi::xml_node> draws;
-    std::vector<pugi::xml_node> predictions;
-};
-
-CLottoChildren childrenOf(const pugi::xml_node& lottodata)
+// The usual record: its first children are its fields in the order given, each with a plain
+// number (see fieldValue) as its text. recordInAnyOrder would read it the same, with more to do
+// for every field. False as soon as the record is not one of those; `record` is then of no use.
+template <std::size_t N>
+bool readInOrder(const pugi::xml_node& element, const std::array<CFieldName, N>& names,
+                 const CParsedBytes& bytes, std::array<std::int32_t, N>& record)
 {
-    CLottoChildren found;
-    for (pugi::xml_node node = lottodata.first_child();; node = node.next_sibling()) {
-        const char* name = node.name(); // empty for text and past the last child
-        if (*name == '\0') {
-            if (!node)
-                break;
-            continue;
-        }
-        if (sameName(name, "data"))
-            found.draws.push_back(node);
-        else if (sameName(name, "winner"))
-            found.winners.push_back(node);
-        else if (sameName(name, "export"))
-            found.predictions.push_back(node);
-        else if (!found.pool && sameName(name, "pool"))
-            found.pool = node;
-        else if (!found.sample && sameName(name, "sample"))
-            found.sample = node;
+    pugi::xml_node child = element.first_child();
+    for (std::size_t i = 0;; child = child.next_sibling()) {
+        if (!isNamed(child.name(), names[i], bytes) || !plainNumber(textOf(child), record[i]))
+            return false;
+        if (++i == N)
+            return true; // what follows is not read, as recordInAnyOrder reads nothing more
     }
-    return found;
 }
 
-constexpr std::array<const char*, 4> winnerFields{"draw", "winners", "bonus", "openday"};
-constexpr std::array<const char*, 8> drawFields{"draw",     "redball1", "redball2", "redball3",
-                                                "redball4", "redball5", "redball6", "blueball"};
-constexpr std::array<const char*, 9> predictionFields{"predict_day", "draw",     "redball1",
-                                                      "redball2",    "redball3", "redball4",
-                                                      "redball5",    "redball6", "blueball"};
+template <std::size_t N>
+std::array<std::int32_t, N> recordOf(const pugi::xml_node& element, const std::array<CFieldName, N>& names,
+                                     const CParsedBytes& bytes, bool* whole = nullptr,
+                                     std::array<bool, N>* textless = nullptr)
+{
+    std::array<std::int32_t, N> record;
+    if (readInOrder(element, names, bytes, record)) [[likely]] {
+        if (whole)
+            *whole = true;
+        if (textless)
+            textless->fill(false);
+        return record;
+    }
+    return recordInAnyOrder(element, names, bytes, whole, textless);
+}
+
+constexpr std::array<CFieldName, 4> winnerFields{"draw", "winners", "bonus", "openday"};
+constexpr std::array<CFieldName, 8> drawFields{"draw",     "redball1", "redball2", "redball3",
+                                               "redball4", "redball5", "redball6", "blueball"};
+constexpr std::array<CFieldName, 9> predictionFields{"predict_day", "draw",     "redball1",
+                                                     "redball2",    "redball3", "redball4",
+                                                     "redball5",    "redball6", "blueball"};
 
 // A value the feed leaves out (no element, or no text in it) is unknown, not 0: the pool of a
 // feed without the newest draw's pool, the jackpot of a draw whose results are not known.
@@ -172,25 +222,86 @@ std::int64_t valueOrUnknown(const pugi::xml_node& value)
     return *text == '\0' ? record::unknownValue : leadingInteger64(text);
 }
 
-WinnerRecord winnerOf(const pugi::xml_node& winner)
+WinnerRecord winnerOf(const pugi::xml_node& winner, const CParsedBytes& bytes)
 {
     std::array<bool, winnerFields.size()> textless{};
-    WinnerRecord result = recordOf(winner, winnerFields, nullptr, &textless);
+    WinnerRecord result = recordOf(winner, winnerFields, bytes, nullptr, &textless);
     for (const int position : {record::winnerCount, record::winnerBonus})
         if (textless[static_cast<std::size_t>(position)])
             result[static_cast<std::size_t>(position)] = record::unknownValue;
     return result;
 }
 
-void readPredictions(const std::vector<pugi::xml_node>& exports, int& leftOut)
+// What <lottodata> holds, read in one pass over its children: the first of each single value,
+// and every record in the order given. Draws and jackpot results pair by position: a draw that
+// is not believable takes the result in its place with it, so the pairs after it still match.
+struct CLottoData {
+    pugi::xml_node pool;
+    pugi::xml_node sample;
+    std::vector<DrawRecord> draws;
+    std::vector<WinnerRecord> winners;
+    std::vector<std::size_t> droppedDraws; // positions among the <data> records
+    std::vector<PredictionRecord> predictions;
+};
+
+CLottoData lottoDataOf(const pugi::xml_node& lottodata, const CParsedBytes& bytes, int& leftOut)
 {
-    for (const pugi::xml_node& node : exports) {
-        bool whole = false;
-        const PredictionRecord record = recordOf(node, predictionFields, &whole);
-        if (!whole || !isPlausiblePrediction(record)) {
-            ++leftOut;
+    CLottoData read;
+    std::size_t drawAt = 0;
+    for (pugi::xml_node node = lottodata.first_child();; node = node.next_sibling()) {
+        const char* name = node.name(); // empty for text and past the last child
+        if (*name == '\0') {
+            if (!node)
+                break;
             continue;
         }
+        if (sameName(name, "data")) {
+            bool whole = false;
+            const DrawRecord draw = recordOf(node, drawFields, bytes, &whole);
+            if (whole && isPlausibleDraw(draw)) {
+                read.draws.push_back(draw);
+            } else {
+                ++leftOut;
+                read.droppedDraws.push_back(drawAt);
+            }
+            ++drawAt;
+        } else if (sameName(name, "winner")) {
+            read.winners.push_back(winnerOf(node, bytes));
+        } else if (sameName(name, "export")) {
+            bool whole = false;
+            const PredictionRecord prediction = recordOf(node, predictionFields, bytes, &whole);
+            if (whole && isPlausiblePrediction(prediction))
+                read.predictions.push_back(prediction);
+            else
+                ++leftOut;
+        } else if (!read.pool && sameName(name, "pool")) {
+            read.pool = node;
+        } else if (!read.sample && sameName(name, "sample")) {
+            read.sample = node;
+        }
+    }
+    return read;
+}
+
+void storeDraws(CLottoData& lottodata)
+{
+    std::vector<WinnerRecord>& winners = lottodata.winners;
+    for (const std::size_t at : lottodata.droppedDraws)
+        if (at < winners.size())
+            winners[at][record::drawIssue] = dropMark;
+    if (AppState.draws.empty())
+        AppState.draws = std::move(lottodata.draws);
+    else
+        AppState.draws.insert(AppState.draws.end(), lottodata.draws.begin(), lottodata.draws.end());
+    AppState.winnerRecords.reserve(AppState.winnerRecords.size() + winners.size());
+    for (const WinnerRecord& winner : winners)
+        if (winner[record::drawIssue] != dropMark)
+            AppState.winnerRecords.push_back(winner);
+}
+
+void storePredictions(const std::vector<PredictionRecord>& predictions)
+{
+    for (const PredictionRecord& record : predictions) {
         const auto lock = lockPredictionList();
         AppState.predictions.push_back(record);
         const std::size_t n = AppState.predictions.size();
@@ -219,32 +330,6 @@ void readPosters(const pugi::xml_node& advert, int& leftOut)
         poster.url = std::move(*url);
         AppState.posters.push_back(std::move(poster));
     }
-}
-
-// The draws and their jackpot results, which pair by position: a draw that is not believable
-// goes together with the result in its place, so the pairs after it still match.
-void readDraws(const CLottoChildren& lottodata, int& leftOut)
-{
-    std::vector<WinnerRecord> winners;
-    winners.reserve(lottodata.winners.size());
-    for (const pugi::xml_node& node : lottodata.winners)
-        winners.push_back(winnerOf(node));
-    AppState.draws.reserve(AppState.draws.size() + lottodata.draws.size());
-    for (std::size_t at = 0; at < lottodata.draws.size(); ++at) {
-        bool whole = false;
-        const DrawRecord draw = recordOf(lottodata.draws[at], drawFields, &whole);
-        if (!whole || !isPlausibleDraw(draw)) {
-            ++leftOut;
-            if (at < winners.size())
-                winners[at][record::drawIssue] = dropMark;
-            continue;
-        }
-        AppState.draws.push_back(draw);
-    }
-    AppState.winnerRecords.reserve(AppState.winnerRecords.size() + winners.size());
-    for (const WinnerRecord& winner : winners)
-        if (winner[record::drawIssue] != dropMark)
-            AppState.winnerRecords.push_back(winner);
 }
 
 // The server's clock when it is a time of this game's years; else the machine's stands in.
@@ -297,14 +382,16 @@ bool readDataFeed(std::string body, CFeedReading* reading)
     }
 
     const pugi::xml_node xml = document.child("xml");
-    const CLottoChildren lottodata = childrenOf(xml.child("lottodata"));
+    const CParsedBytes bytes{reinterpret_cast<std::uintptr_t>(body.data()),
+                             reinterpret_cast<std::uintptr_t>(body.data() + body.size())};
+    CLottoData lottodata = lottoDataOf(xml.child("lottodata"), bytes, read.recordsLeftOut);
 
     setServerClock(serverTimeOf(textOf(xml.child("servinfo").child("servtime"))));
     AppState.prizePool = valueOrUnknown(lottodata.pool);
     AppState.sampleDraws = leadingInteger32(textOf(lottodata.sample)) == 1;
-    readDraws(lottodata, read.recordsLeftOut);
+    storeDraws(lottodata);
     computeNextDraw();
-    readPredictions(lottodata.predictions, read.recordsLeftOut);
+    storePredictions(lottodata.predictions);
     readPosters(xml.child("advert"), read.recordsLeftOut);
     // Another document (an error page of a proxy or a server) is no feed.
     return xml;

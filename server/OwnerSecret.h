@@ -16,7 +16,10 @@ std::filesystem::path ownerSecretFile();
 
 // The secret kept in the file, made and written there first when there is none yet (or the file
 // does not hold one). Two processes that start at once end up with the same one. Empty when it
-// can be neither read nor kept: the requests then go without it, as an older program's do.
+// can be neither read nor kept: the requests then go without it, as an older program's do. The
+// file is read once and the secret kept for the process; a later call reads it again only when
+// the file is no longer the one read (another file in its place, or written since). Safe from
+// any thread.
 std::string ownerSecret();
 
 // Whether `text` has the form of a secret: 64 hex digits.

@@ -49,11 +49,29 @@ bool isPlainAscii(const char* at)
     return ((word | ((word - ones) & ~word)) & highs) == 0;
 }
 
+// The same for 64 bytes, 16 at a time: a byte b is 0 or at or above 0x80 exactly when b or b - 1
+// has its top bit set.
+bool arePlainAscii(const char* at)
+{
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    Bytes flags{};
+    for (int i = 0; i < 4; ++i) {
+        Bytes bytes;
+        std::memcpy(&bytes, at + 16 * i, sizeof bytes);
+        flags |= bytes | (bytes - 1);
+    }
+    std::uint64_t words[2];
+    std::memcpy(words, &flags, sizeof words);
+    return ((words[0] | words[1]) & 0x8080808080808080u) == 0;
+}
+
 // One step over `bytes` from `at`: the length of the well-formed character there (0 when the
-// bytes there are broken). Runs of plain ASCII are passed over eight bytes at a time.
+// bytes there are broken). Runs of plain ASCII are passed over 64 bytes at a time, then eight.
 std::size_t wellFormedRun(std::string_view bytes, std::size_t at)
 {
     std::size_t end = at;
+    while (end + 64 <= bytes.size() && arePlainAscii(bytes.data() + end))
+        end += 64;
     while (end + 8 <= bytes.size() && isPlainAscii(bytes.data() + end))
         end += 8;
     if (end > at)

@@ -1,30 +1,38 @@
-// Passes per second of the walk-forward with 1, 2, 4, 8 threads and one per core, in one run,
-// and the scaling efficiency: passes/s at N over N times passes/s at 1; the full run's wall time
-// on all cores from that rate (or measured, with "full"); and a run after one new draw: the
-// ticket cache read, the new draw's five passes, the figures with their 9 999 null runs and the
-// JSON written.
+// Passes per second of the walk-forward with 1, 2, 4, 8 threads and one per CPU this process
+// may run on (its affinity mask: taskset, a container's CPU set), and the scaling efficiency:
+// passes/s at N over N times passes/s at 1 of the same round; the full run's wall time on all
+// those CPUs from that rate (or measured, with "full"); and a run after one new draw: the ticket
+// cache read, the new draw's five passes, the figures with their 9 999 null runs and the JSON
+// written.
 //
 // Every thread count runs exactly the same passes (the same target draws of the real history,
-// the same seed), so they do the same work and only the schedule differs. The machine may be
+// the same seed), so they do the same work and only the schedule differs. The thread counts take
+// turns in rounds (1, 2, 4, 8, all; then again), so a change in the machine's load falls on all
+// of them; each figure is printed as min / median / max over the rounds. The machine may be
 // shared: the load average is printed before and after.
 //
-//   quorvel_backtest_bench [draws] [full]   (default 24 target draws, 120 passes per thread count)
+//   quorvel_backtest_bench [draws [rounds]] [full]
+//       (default 24 target draws, 120 passes per thread count and round; 3 rounds)
 #include "backtest/BacktestFigures.h"
 #include "backtest/BacktestHistory.h"
 #include "backtest/ReportJson.h"
 #include "backtest/TicketCache.h"
 #include "backtest/WalkForward.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sched.h>
 #include <set>
 #include <string>
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,6 +51,27 @@ unsigned int physicalCores()
             cores.insert({physical, value});
     }
     return static_cast<unsigned int>(cores.size());
+}
+
+// The CPUs this process may run on; hardware_concurrency counts all of the machine's.
+unsigned int usableCpus()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned int>(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+struct CSpread {
+    double min = 0, median = 0, max = 0;
+};
+
+CSpread spreadOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return {values.front(), n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.back()};
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start)
@@ -116,8 +145,16 @@ std::string loadAverage()
 
 int main(int argc, char** argv)
 {
-    const std::size_t draws = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 24;
-    const bool measureFull = argc > 2 && std::string(argv[2]) == "full";
+    std::vector<unsigned long> numbers;
+    bool measureFull = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "full")
+            measureFull = true;
+        else
+            numbers.push_back(std::strtoul(argv[i], nullptr, 10));
+    }
+    const std::size_t draws = numbers.size() > 0 ? numbers[0] : 24;
+    const std::size_t rounds = numbers.size() > 1 ? std::max(1ul, numbers[1]) : 3;
     const std::string folder = QUORVEL_SHARED_DATA_DIR;
     const std::vector<std::string> files = {folder + "/ssq-history-2003-2024-with-prizes.txt",
                                             folder + "/ssq-history-2003-2026.json"};
@@ -126,40 +163,56 @@ int main(int argc, char** argv)
         std::printf("quorvel_backtest_bench: needs the shared draw history (%s)\n", history.error.c_str());
         return 0;
     }
-    const unsigned int all = std::max(1u, std::thread::hardware_concurrency());
-    std::printf("backtest passes per second: %zu target draws, %zu passes per thread count\n", draws,
-                draws * backtest::passesPerDraw);
-    std::printf("logical cores %u, physical cores %u, load average before: %s\n", all, physicalCores(),
-                loadAverage().c_str());
-    std::printf("%8s %10s %12s %12s\n", "threads", "seconds", "passes/s", "efficiency");
+    const unsigned int all = usableCpus();
+    std::printf(
+        "backtest passes per second: %zu target draws, %zu passes per thread count and round, %zu rounds\n",
+        draws, draws * backtest::passesPerDraw, rounds);
+    std::printf("logical cores %u (this process may use %u), physical cores %u, load average before: %s\n",
+                std::thread::hardware_concurrency(), all, physicalCores(), loadAverage().c_str());
 
     CWalkForwardPlan plan;
     plan.firstTarget = history.draws.size() - draws; // the newest draws
     plan.lastTarget = history.draws.size() - 1;
     plan.seed = 1;
-    double single = 0, allRate = 0;
-    std::set<unsigned int> counts = {1, 2, 4, 8, all};
-    for (unsigned int threads : counts) {
-        plan.threads = static_cast<int>(threads);
-        const auto start = std::chrono::steady_clock::now();
-        const CWalkForwardResult result = runWalkForward(history.draws, plan, predictorPass());
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!result.error.empty()) {
-            std::printf("%8u failed: %s\n", threads, result.error.c_str());
-            return 0;
+    std::set<unsigned int> counts;
+    for (unsigned int threads : {1u, 2u, 4u, 8u, all})
+        if (threads <= all)
+            counts.insert(threads); // more threads than usable CPUs would only measure their sharing
+    std::map<unsigned int, std::vector<double>> seconds, rates, efficiencies;
+    for (std::size_t round = 0; round < rounds; ++round) {
+        double single = 0;
+        for (unsigned int threads : counts) {
+            plan.threads = static_cast<int>(threads);
+            const auto start = std::chrono::steady_clock::now();
+            const CWalkForwardResult result = runWalkForward(history.draws, plan, predictorPass());
+            const double taken = secondsSince(start);
+            if (!result.error.empty()) {
+                std::printf("%u threads failed: %s\n", threads, result.error.c_str());
+                return 0;
+            }
+            const double rate = static_cast<double>(draws * backtest::passesPerDraw) / taken;
+            if (threads == 1)
+                single = rate;
+            seconds[threads].push_back(taken);
+            rates[threads].push_back(rate);
+            efficiencies[threads].push_back(rate / (threads * single));
         }
-        const double rate = static_cast<double>(draws * backtest::passesPerDraw) / seconds;
-        if (threads == 1)
-            single = rate;
-        if (threads == all)
-            allRate = rate;
-        std::printf("%8u %10.2f %12.2f %12.2f\n", threads, seconds, rate, rate / (threads * single));
+        std::printf("round %zu of %zu done\n", round + 1, rounds);
         std::fflush(stdout);
     }
+    std::printf("min / median / max over the rounds (efficiency: passes/s at N / (N x passes/s at 1) "
+                "of the same round)\n");
+    std::printf("%8s %26s %29s %20s\n", "threads", "seconds", "passes/s", "efficiency");
+    for (unsigned int threads : counts) {
+        const CSpread s = spreadOf(seconds[threads]), r = spreadOf(rates[threads]),
+                      e = spreadOf(efficiencies[threads]);
+        std::printf("%8u %8.2f %8.2f %8.2f %9.2f %9.2f %9.2f %6.2f %6.2f %6.2f\n", threads, s.min, s.median,
+                    s.max, r.min, r.median, r.max, e.min, e.median, e.max);
+    }
+    const double allRate = spreadOf(rates[all]).median;
     const double fullPasses = static_cast<double>(history.draws.size() - 37) * backtest::passesPerDraw;
     std::printf("load average after: %s\n", loadAverage().c_str());
-    std::printf("full walk-forward (%.0f passes) at %u threads: about %.0f s from the rate above\n",
+    std::printf("full walk-forward (%.0f passes) at %u threads: about %.0f s from the median rate above\n",
                 fullPasses, all, fullPasses / allRate);
     if (measureFull) {
         plan.firstTarget = 37;

@@ -1,5 +1,7 @@
 // What the program does with a large feed's bytes, decoding them and reading them into AppState,
-// against a bare pugixml parse of the same UTF-8 bytes. The feed holds 3,000 draws with their
+// against a bare pugixml parse of the same UTF-8 bytes, with the call the reader makes (in place,
+// on a copy of the body made outside the timing, as the reader takes its body over from the
+// transfer) and pugixml's default options. The feed holds 3,000 draws with their
 // jackpot results (the newest of the real history when it is there, else made up) and 200
 // predictions. The ratio comes from rounds that alternate the two sides on warm memory.
 #include "core/AppState.h"
@@ -157,10 +159,12 @@ const std::string& theGbkFeed()
     return feed;
 }
 
-bool bareParse(const std::string& bytes)
+// The same call the reader makes, on a body of its own: parsed in place, then dropped with the
+// document; only the options are pugixml's defaults.
+bool bareParse(std::string body)
 {
     pugi::xml_document document;
-    return document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
+    return document.load_buffer_inplace(body.data(), body.size(), pugi::parse_default, pugi::encoding_utf8);
 }
 
 // The program's own steps from the response body on: decode, then read.
@@ -169,14 +173,19 @@ bool decodeAndRead(std::string body, const char* charset)
     return readDataFeed(decodeBodyToUtf8(std::move(body), charset));
 }
 
+// The body is copied outside the timing on both sides: the program takes it over from the
+// transfer.
 void BM_BarePugixmlParse(benchmark::State& state)
 {
     const std::string& feed = theFeed();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(bareParse(feed));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string body = feed;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(bareParse(std::move(body)));
+    }
 }
 
-// The body is copied outside the timing: the program takes it over from the transfer.
 void decodeAndReadLoop(benchmark::State& state, const std::string& feed, const char* charset)
 {
     for (auto _ : state) {
@@ -231,7 +240,8 @@ double median(std::vector<double> values)
 }
 
 // Rounds of alternating runs, a bare parse then the program's decode and read, each timed alone
-// with the body copied and AppState reset beforehand; each round's ratio is of the two medians.
+// with its own copy of the body made beforehand (and AppState reset); each round's ratio is of
+// the two medians.
 void printAlternatingRatio(int rounds, int runsPerRound)
 {
     using clock = std::chrono::steady_clock;
@@ -245,11 +255,12 @@ void printAlternatingRatio(int rounds, int runsPerRound)
     for (int round = 0; round < rounds; ++round) {
         std::vector<double> bare, read;
         for (int run = 0; run < runsPerRound; ++run) {
+            std::string body = feed;
             auto start = clock::now();
-            benchmark::DoNotOptimize(bareParse(feed));
+            benchmark::DoNotOptimize(bareParse(std::move(body)));
             bare.push_back(std::chrono::duration<double, std::milli>(clock::now() - start).count());
             resetAppState();
-            std::string body = feed;
+            body = feed;
             start = clock::now();
             benchmark::DoNotOptimize(decodeAndRead(std::move(body), "utf-8"));
             read.push_back(std::chrono::duration<double, std::milli>(clock::now() - start).count());
@@ -261,7 +272,7 @@ void printAlternatingRatio(int rounds, int runsPerRound)
     std::printf("alternating rounds: %d of %d runs each side; bare parse median %.3f ms, decode and read "
                 "median %.3f ms\n",
                 rounds, runsPerRound, median(bareTimes), median(readTimes));
-    std::printf("decode and read / bare pugixml parse of the UTF-8 bytes: min %.2f median %.2f max %.2f "
+    std::printf("decode and read / bare pugixml parse in place of the UTF-8 bytes: min %.2f median %.2f max %.2f "
                 "(goal: at most 1.5)\n",
                 *std::min_element(ratios.begin(), ratios.end()), median(ratios),
                 *std::max_element(ratios.begin(), ratios.end()));

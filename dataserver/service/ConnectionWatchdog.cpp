@@ -121,7 +121,7 @@ void CConnectionWatchdog::Watch()
 {
     std::unique_lock<std::mutex> lock(watchMutex);
     while (watching) {
-        watchWake.wait_for(lock, std::chrono::milliseconds(100));
+        watchWake.wait_for(lock, std::chrono::milliseconds(lookMs));
         const std::int64_t now = steadyMilliseconds();
         const int total = options.total;
         const int open = total > 0 && options.openNow ? options.openNow() : 0;

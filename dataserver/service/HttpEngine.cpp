@@ -12,6 +12,7 @@
 #include "dataserver/service/internal/ConnectionWatchdog.h"
 #include "dataserver/service/internal/EngineLog.h"
 #include "dataserver/service/internal/RequestFraming.h"
+#include "dataserver/store/DrawStore.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -36,6 +37,11 @@ constexpr std::size_t unreadBodyBytes = 1 << 20; // longer bodies are refused wi
 // Each connection's memory for the request and response heads: half the library's default, since
 // the library zeroes all of it after every request; a request head of up to about 14 KiB fits.
 constexpr std::size_t connectionMemory = 16 * 1024;
+// Deferred work must be answered by its deadline. The store calls it makes give up this long
+// before it, so that the work itself answers (503 when the database is busy) and its worker is
+// free again; work stuck in a call that cannot be cut (a hung PostgreSQL) is answered by its
+// fallback at the watchdog's last look before the deadline.
+constexpr std::int64_t storeMarginMs = 250;
 
 std::string addressText(const sockaddr* address)
 {
@@ -245,6 +251,8 @@ public:
         if (job->state.load() != 0)
             return; // answered by its fallback while it waited
         CHttpResponse answer = job->base;
+        const CStoreDeadline storeDeadline(
+            CStoreDeadline::Clock::time_point(std::chrono::milliseconds(job->deadlineMs - storeMarginMs)));
         try {
             job->work(answer);
         } catch (...) {
@@ -278,14 +286,15 @@ public:
         }
     }
 
-    // Answers the deferred work past its deadline without it (on the watchdog's thread).
+    // Answers without it the deferred work whose deadline comes before the watchdog's next look
+    // (on the watchdog's thread), so that no answer comes after its deadline.
     void SettleLate()
     {
         const std::int64_t now = steadyMilliseconds();
         std::lock_guard<std::mutex> lock(deferredMutex);
         std::vector<std::shared_ptr<CDeferred>> late;
         for (const std::shared_ptr<CDeferred>& job : deferred)
-            if (now > job->deadlineMs)
+            if (now + CConnectionWatchdog::lookMs >= job->deadlineMs)
                 late.push_back(job);
         for (const std::shared_ptr<CDeferred>& job : late)
             Settle(job, 2, nullptr);
@@ -342,11 +351,15 @@ public:
                 Refuse(connection, *c, method, 400, "bad request: not a method");
                 return MHD_YES;
             }
-            const char* problem = framingProblem(connection);
-            if (!problem)
+            int status = 400;
+            const char* problem = framingProblem(connection, &status);
+            if (!problem) {
+                status = 400;
                 problem = headerProblem(connection);
+            }
             if (problem) {
-                Refuse(connection, *c, method, 400, std::string("bad request: ") + problem);
+                Refuse(connection, *c, method, status,
+                       std::string(status == 411 ? "length required: " : "bad request: ") + problem);
                 return MHD_YES;
             }
             const char* length =

@@ -13,8 +13,10 @@
 // - work that waits on the database (the handler's deferred work) runs on a bounded pool of
 //   workers with a deadline, past which the request gets the handler's fallback or 503;
 // - refusal of ambiguous framing (two Content-Length headers, Transfer-Encoding with
-//   Content-Length, a Transfer-Encoding other than chunked): 400, and the connection closes
-//   without its body being read, so nothing smuggled behind it is ever answered;
+//   Content-Length, a Transfer-Encoding other than chunked): 400, and of any chunked body: 411
+//   (the library's own chunk parsing waits on a size of 2^64 - 1 and fails on a long chunk
+//   extension); the connection closes without the body being read, so nothing smuggled behind
+//   it is ever answered;
 // - one log line per request, its bytes escaped, the query's values left out; every other kind
 //   of line (refusals, cuts, the library's own messages) at most once a second with a count.
 // Pipelined requests are answered one after another, in order.

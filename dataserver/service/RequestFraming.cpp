@@ -16,8 +16,9 @@ bool sameName(const char* a, const char* b)
 } // namespace
 
 // Any doubt is refused.
-const char* framingProblem(MHD_Connection* connection)
+const char* framingProblem(MHD_Connection* connection, int* status)
 {
+    *status = 400;
     struct CCount {
         int contentLength = 0;
         int transferEncoding = 0;
@@ -42,6 +43,13 @@ const char* framingProblem(MHD_Connection* connection)
         return "Transfer-Encoding with Content-Length";
     if (count.transferEncoding > 1 || !count.chunkedOnly)
         return "a Transfer-Encoding other than chunked";
+    // The library reads a chunk size of 2^64 - 1 as a real one and waits for its bytes, and
+    // answers 500 to a chunk extension longer than its buffer. Our uploads are small forms sent
+    // with Content-Length, so a body without one is refused before any of it is read.
+    if (count.transferEncoding > 0) {
+        *status = 411;
+        return "a chunked body; send it with Content-Length";
+    }
     return nullptr;
 }
 
@@ -62,6 +70,7 @@ const char* headerProblem(MHD_Connection* connection)
     struct CScan {
         int hosts = 0;
         bool control = false;
+        bool name = false;
     } scan;
     MHD_get_connection_values_n(
         connection, MHD_HEADER_KIND,
@@ -70,6 +79,8 @@ const char* headerProblem(MHD_Connection* connection)
             auto* s = static_cast<CScan*>(cls);
             if (sameName(key, MHD_HTTP_HEADER_HOST))
                 ++s->hosts;
+            if (!key || !isToken(std::string_view(key, keySize)))
+                s->name = true;
             for (const auto& [text, size] : {std::pair{key, keySize}, std::pair{value, valueSize}})
                 if (text && (std::strlen(text) != size || std::memchr(text, '\r', size) ||
                              std::memchr(text, '\n', size)))
@@ -81,5 +92,7 @@ const char* headerProblem(MHD_Connection* connection)
         return "two Host headers";
     if (scan.control)
         return "a control character in a header";
+    if (scan.name)
+        return "a header name that is not a token";
     return nullptr;
 }

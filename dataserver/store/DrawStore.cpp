@@ -1,8 +1,11 @@
 #include "dataserver/store/DrawStore.h"
 
+#include <algorithm>
+
 namespace {
 
 thread_local StoreFailure lastFailure = StoreFailure::none;
+thread_local std::optional<CStoreDeadline::Clock::time_point> deadline;
 
 // Whether two texts are equal, taking as long whatever they hold: a hash compared byte by byte
 // would tell a stranger how much of it matched.
@@ -33,4 +36,27 @@ StoreFailure lastStoreFailure()
 void noteStoreFailure(StoreFailure failure)
 {
     lastFailure = failure;
+}
+
+CStoreDeadline::CStoreDeadline(Clock::time_point by) : previous(deadline)
+{
+    deadline = previous ? std::min(*previous, by) : by;
+}
+
+CStoreDeadline::~CStoreDeadline()
+{
+    deadline = previous;
+}
+
+std::optional<CStoreDeadline::Clock::time_point> CStoreDeadline::Current()
+{
+    return deadline;
+}
+
+int CStoreDeadline::BoundedMs(int ms)
+{
+    if (!deadline)
+        return ms;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, ms));
 }

@@ -8,6 +8,7 @@
 #include "history/StoredDraw.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -118,6 +119,27 @@ struct CVersionedPredictions {
 enum class StoreFailure { none, unavailable, error };
 StoreFailure lastStoreFailure();
 void noteStoreFailure(StoreFailure failure);
+
+// The time by which the store calls on this thread must be done, for as long as it lives: a
+// request's work sets it. A call that would wait past it (for the process's own write lock,
+// another process's lock, a pooled connection) gives up in time as unavailable. Without one, a
+// call waits as long as its own timeouts allow.
+class CStoreDeadline {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit CStoreDeadline(Clock::time_point by);
+    ~CStoreDeadline();
+    CStoreDeadline(const CStoreDeadline&) = delete;
+    CStoreDeadline& operator=(const CStoreDeadline&) = delete;
+
+    // The deadline on this thread, if any.
+    static std::optional<Clock::time_point> Current();
+    // `ms`, or what is left before the deadline when that is less (0 once it has passed).
+    static int BoundedMs(int ms);
+
+private:
+    std::optional<Clock::time_point> previous;
+};
 
 // Every operation is safe to call from many threads at once. A write is one transaction: it
 // happens whole or not at all, and reports failure (a storage error) by its return value.

@@ -88,11 +88,12 @@ std::unique_ptr<CPgConnection> CPostgresDrawStore::Acquire()
     {
         std::unique_lock<std::mutex> lock(poolMutex);
         // A request waits for a connection rather than opening more than the operator allowed.
-        if (!poolFreed.wait_for(lock, std::chrono::milliseconds(acquireWaitMs),
+        const int waitMs = CStoreDeadline::BoundedMs(acquireWaitMs);
+        if (!poolFreed.wait_for(lock, std::chrono::milliseconds(waitMs),
                                 [&] { return !idle.empty() || open < limit; })) {
             noteStoreFailure(StoreFailure::unavailable);
-            logThrottled("no database connection free", "no database connection free for " +
-                                                            std::to_string(acquireWaitMs) + " ms");
+            logThrottled("no database connection free",
+                         "no database connection free for " + std::to_string(waitMs) + " ms");
             return nullptr;
         }
         if (!idle.empty()) {

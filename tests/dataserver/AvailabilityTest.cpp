@@ -170,6 +170,53 @@ TEST(Availability, PastThreeQuartersOfTheLimitHeadersMustComeQuickly)
     }
 }
 
+// Writers that queue behind one waiting for another process's lock each wait only as long as
+// their request may: every one gives up by its deadline, reporting the store unavailable (503),
+// instead of the second waiting for the first's whole busy timeout and then for its own.
+TEST(Availability, WritersWaitingForTheDatabaseGiveUpByTheirDeadline)
+{
+    CTestDataServer server;
+    const auto upload = [](std::int32_t uid) {
+        CUploadForm form;
+        form.day = 20240710;
+        form.uid = uid;
+        form.draw = 2024079;
+        form.entries.push_back({3, 7, 12, 19, 25, 31, 9});
+        return form;
+    };
+    sqlite3* locker = nullptr;
+    ASSERT_EQ(sqlite3_open(server.Database().c_str(), &locker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    constexpr auto deadline = 800ms; // well below the busy timeout of 3 s
+    struct CWrite {
+        bool stored = true;
+        StoreFailure failure = StoreFailure::none;
+        double seconds = 0;
+    };
+    std::vector<CWrite> writes(4);
+    std::vector<std::thread> writers;
+    for (std::size_t i = 0; i < writes.size(); ++i)
+        writers.emplace_back([&, i] {
+            const auto begin = Clock::now();
+            const CStoreDeadline by(begin + deadline);
+            writes[i].stored = server.Store().AddPredictions(upload(900 + static_cast<std::int32_t>(i)), 0);
+            writes[i].failure = lastStoreFailure();
+            writes[i].seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        });
+    for (std::thread& t : writers)
+        t.join();
+    sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(locker);
+    for (const CWrite& w : writes) {
+        EXPECT_FALSE(w.stored);
+        EXPECT_EQ(w.failure, StoreFailure::unavailable);
+        // Not the 3 s busy timeout, nor that of each writer before it.
+        EXPECT_LT(w.seconds, 2.5);
+    }
+    // Without a deadline the store waits its usual timeouts, and writes once the lock is gone.
+    EXPECT_TRUE(server.Store().AddPredictions(upload(999), 0));
+}
+
 class StoreHang : public CBothStores {
 protected:
     struct CAnswer {

@@ -97,6 +97,21 @@ TEST(RawRequests, EachIsAnsweredAsExpectedAndLoggedSafely)
          {"GET /donate.html 400"}},
         {"a bare CR in a header value", "GET /donate.html HTTP/1.1\r\nHost: t\r\nX-A: 1\r2\r\n\r\n", {400},
          {"GET /donate.html 400"}},
+        // The library adds a folded line's text to the header's name.
+        {"a folded header line", "GET /donate.html HTTP/1.1\r\nHost: t\r\nX-A: 1\r\n 2 3\r\n\r\n", {400},
+         {"GET /donate.html 400"}},
+        // Chunked bodies are refused before a chunk is read: at once, where the library would
+        // wait for 2^64 - 1 bytes or answer 500 to a chunk extension longer than its buffer.
+        {"an impossible chunk size",
+         post("Transfer-Encoding: chunked\r\n", "ffffffffffffffff\r\n" + form + "\r\n"),
+         {411},
+         {"POST /Post/post_exports2 411"}},
+        {"a chunk extension of 100 KB",
+         post("Transfer-Encoding: chunked\r\n", "5;" + std::string(100 * 1024, 'a') + "\r\nday=1\r\n0\r\n\r\n"),
+         {411},
+         {"POST /Post/post_exports2 411"}},
+        {"a well-formed chunked upload", post("Transfer-Encoding: chunked\r\n", chunked(form)), {411},
+         {"POST /Post/post_exports2 411"}},
         {"a target too long", "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\nHost: t\r\n\r\n", {414},
          {"HTTP layer:"}},
         {"HTTP/0.9", "GET /donate.html\r\n\r\n", {400}, {"HTTP layer:"}},

@@ -27,6 +27,7 @@ inline constexpr int kStatsX = 306, kStatsY = 497;        // the statistics butt
 inline constexpr unsigned kRedCell = 0xFF5050;
 inline constexpr unsigned kBlueCell = 0x54C0C0;
 inline constexpr unsigned kCanvasBack = 0x16191E;
+inline constexpr unsigned kFineLine = 0x404040; // the chart's inner grid lines
 
 // The environment of the program under test: the display's entries and what the sanitizers need.
 inline std::vector<std::string> programEnvironment(std::vector<std::string> environment)

@@ -79,9 +79,33 @@ protected:
         const auto mainId = waitFor([this] { return x->FindWindow("Quorvel 14"); }, 60s);
         ASSERT_TRUE(mainId) << "the main window never appeared: " << started->ErrorText();
         ASSERT_TRUE(waitFor([&] { return x->Viewable(*mainId); }, 10s));
-        std::this_thread::sleep_for(1s);
-        mainWindow = x->Geometry(*mainId);
-        ASSERT_TRUE(mainWindow);
+        // Managed by the window manager (it has WM_STATE) and in its place: the same geometry
+        // twice in a row.
+        std::optional<CGeometry> last;
+        mainWindow = waitFor(
+            [&]() -> std::optional<CGeometry> {
+                const auto now =
+                    x->Property(*mainId, "WM_STATE").empty() ? std::nullopt : x->Geometry(*mainId);
+                const bool settled = now && last && now->x == last->x && now->y == last->y &&
+                                     now->width == last->width && now->height == last->height;
+                last = now;
+                return settled ? now : std::nullopt;
+            },
+            10s);
+        ASSERT_TRUE(mainWindow) << "the main window was not managed by the window manager";
+    }
+
+    // Clicks the main window's close button until the program ends: a click that comes while the
+    // main window is still disabled by the modal window that just closed is lost. Its exit code,
+    // or nothing when it has not ended within 30 s.
+    std::optional<int> CloseUntilExit()
+    {
+        return waitFor(
+            [&] {
+                x->Click(mainWindow->x + kCloseX, mainWindow->y + kCloseY);
+                return started->WaitForExit(2s);
+            },
+            30s);
     }
 
     std::unique_ptr<CXDisplay> x;
@@ -146,7 +170,8 @@ TEST_F(ModalWindows, AModalWindowThatLeavesTheScreenIsShownAgain)
         },
         10s);
     ASSERT_TRUE(stats) << "the statistics window never came";
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(waitFor([&] { return !x->Property(*stats, "WM_STATE").empty(); }, 10s))
+        << "the window manager did not manage the statistics window";
     x->Unmap(*stats);
     ASSERT_TRUE(waitFor([&] { return !x->Viewable(*stats); }, 5s)) << "the window could not be unmapped";
     EXPECT_TRUE(waitFor([&] { return x->Viewable(*stats); }, 10s)) << "the window was not shown again";
@@ -154,9 +179,7 @@ TEST_F(ModalWindows, AModalWindowThatLeavesTheScreenIsShownAgain)
         << program.ErrorText();
     x->PressKey(*stats, "Escape");
     EXPECT_TRUE(waitFor([&] { return !x->FindWindow(kStatistics.title); }, 10s));
-    std::this_thread::sleep_for(300ms);
-    x->Click(main->x + kCloseX, main->y + kCloseY);
-    const auto code = program.WaitForExit(30s);
+    const auto code = CloseUntilExit();
     ASSERT_TRUE(code) << "the main window did not take the close button afterwards";
     EXPECT_EQ(*code, 0) << program.ErrorText();
 }

@@ -17,7 +17,6 @@
 
 #include <chrono>
 #include <regex>
-#include <thread>
 
 namespace {
 using namespace std::chrono_literals;
@@ -84,6 +83,46 @@ protected:
     // Whether the pixel at (x, y) of the shot is the shell's background, that is, not the window's.
     bool seeThrough(const CShot& shot, int x, int y) const { return near(shot.Pixel(x, y), weston->Background(), 6); }
 
+    // A screenshot once `shows` holds for it; the last one taken when it has not within `limit`.
+    template <typename Shows>
+    CShot ShotOnce(const std::string& name, Shows shows, std::chrono::milliseconds limit = 10s)
+    {
+        CShot shot;
+        waitFor(
+            [&] {
+                shot = weston->Screenshot(name);
+                return !shot.Empty() && shows(shot);
+            },
+            limit);
+        return shot;
+    }
+
+    // Clicks the main window at (x, y) until the window titled `opens` shows: a click that comes
+    // while the main window is still disabled by the modal window that just closed is lost. Once
+    // one is taken, the modal window it opens disables the main window and later clicks are lost.
+    bool ClickUntilShown(int x, int y, const std::string& opens)
+    {
+        return waitFor(
+            [&] {
+                input.Click(kMain, x, y);
+                return Window(opens, 2s).has_value();
+            },
+            20s);
+    }
+
+    // Sends `ask` (a click or a close request) until the program ends; its exit code, or nothing
+    // when it has not ended within 30 s.
+    template <typename Ask>
+    std::optional<int> AskUntilExit(CChildProcess& program, Ask ask)
+    {
+        return waitFor(
+            [&] {
+                ask();
+                return program.WaitForExit(2s);
+            },
+            30s);
+    }
+
     std::unique_ptr<CWestonDisplay> weston;
     CInputPipe input;
     CPrivateStateHome stateHome; // the program's outbox, empty at the start of each test
@@ -105,8 +144,8 @@ TEST_F(ProgramOnWayland, SplashThenFeedThenPredictionThenModalWindowsThenCloseBy
     const CGeometry banner = splash->geometry;
     EXPECT_EQ(banner.width, 460);
     EXPECT_EQ(banner.height, 160);
-    std::this_thread::sleep_for(500ms);
-    const CShot splashShot = weston->Screenshot("splash");
+    const CShot splashShot =
+        ShotOnce("splash", [&](const CShot& s) { return !seeThrough(s, banner.x + 230, banner.y + 80); });
     ASSERT_FALSE(splashShot.Empty());
     EXPECT_FALSE(seeThrough(splashShot, banner.x + 230, banner.y + 80)) << "the banner is painted";
     EXPECT_TRUE(seeThrough(splashShot, banner.x + 1, banner.y + 1)) << "the key colour is see-through";
@@ -124,8 +163,10 @@ TEST_F(ProgramOnWayland, SplashThenFeedThenPredictionThenModalWindowsThenCloseBy
     EXPECT_LE(window.x + window.width, 1280);
     EXPECT_LE(window.y + window.height, 800);
     EXPECT_TRUE(Gone("Banner")) << "the splash is gone";
-    std::this_thread::sleep_for(1500ms); // a tick repaints
-    const CShot shot = weston->Screenshot("main-window");
+    const CShot shot = ShotOnce("main-window", [&](const CShot& s) {
+        const CCellCount cells = newestDrawCells(s, window);
+        return cells.red + cells.blue > 0; // the feed's draws painted
+    });
     ASSERT_FALSE(shot.Empty());
     EXPECT_TRUE(seeThrough(shot, window.x, window.y)) << "the top-left corner is round";
     EXPECT_TRUE(seeThrough(shot, window.x + window.width - 1, window.y + window.height - 1));
@@ -144,8 +185,8 @@ TEST_F(ProgramOnWayland, SplashThenFeedThenPredictionThenModalWindowsThenCloseBy
     std::smatch parts;
     ASSERT_TRUE(std::regex_match(*upload, parts, body)) << *upload;
     EXPECT_EQ(parts[2].str(), std::to_string(installationId()));
-    std::this_thread::sleep_for(1500ms);
-    const CShot after = weston->Screenshot("after-prediction");
+    const CShot after = ShotOnce("after-prediction",
+                                 [&](const CShot& s) { return predictionRowReds(s, window, 5) > 10; });
     for (int line = 1; line <= 5; ++line) {
         EXPECT_GT(predictionRowReds(after, window, line), 10) << "prediction row " << line;
     }
@@ -159,16 +200,13 @@ TEST_F(ProgramOnWayland, SplashThenFeedThenPredictionThenModalWindowsThenCloseBy
     EXPECT_TRUE(Gone(kHelp)) << "the help window's close button did not close it";
 
     // The statistics window likewise; Esc closes it.
-    std::this_thread::sleep_for(300ms);
-    input.Click(kMain, kStatsX, kStatsY);
+    ASSERT_TRUE(ClickUntilShown(kStatsX, kStatsY, kStats)) << "no window titled " << kStats;
     ExpectModalOverMain(kStats);
     input.PressEscape(kStats);
     EXPECT_TRUE(Gone(kStats)) << "Esc did not close the statistics window";
 
     // The compositor's close request on the main window ends the program as its close button does.
-    std::this_thread::sleep_for(300ms);
-    input.Close(kMain);
-    const auto code = program->WaitForExit(30s);
+    const auto code = AskUntilExit(*program, [&] { input.Close(kMain); });
     ASSERT_TRUE(code) << "the compositor's close request did not end the program";
     EXPECT_EQ(*code, 0) << program->ErrorText();
     EXPECT_EQ(feed.UploadCount(), 1u);
@@ -183,8 +221,11 @@ TEST_F(ProgramOnWayland, UnreachableServerOpensAnEmptyWindowThatClosesCleanly)
     auto program = StartProgram("http://127.0.0.1:" + std::to_string(closedPort));
     const auto main = Window(kMain);
     ASSERT_TRUE(main) << program->ErrorText();
-    std::this_thread::sleep_for(1500ms);
-    const CShot shot = weston->Screenshot("unreachable");
+    const CGeometry window = main->geometry;
+    // The chart's grid painted: its first horizontal fine line.
+    const CShot shot = ShotOnce("unreachable", [&](const CShot& s) {
+        return near(s.Pixel(window.x + kCanvasLeft + 3, window.y + kCanvasTop + 7), kFineLine, 6);
+    });
     ASSERT_FALSE(shot.Empty());
     const CCellCount drawn = newestDrawCells(shot, main->geometry);
     EXPECT_EQ(drawn.red + drawn.blue, 0) << "no draws without a feed";
@@ -195,9 +236,7 @@ TEST_F(ProgramOnWayland, UnreachableServerOpensAnEmptyWindowThatClosesCleanly)
     EXPECT_TRUE(Gone(kStats)) << "the compositor's close request did not close the statistics window";
     EXPECT_TRUE(weston->FindWindow(kMain)) << "the main window went with it";
 
-    std::this_thread::sleep_for(300ms);
-    input.Click(kMain, kCloseX, kCloseY);
-    const auto code = program->WaitForExit(30s);
+    const auto code = AskUntilExit(*program, [&] { input.Click(kMain, kCloseX, kCloseY); });
     ASSERT_TRUE(code) << "the close button did not end the program";
     EXPECT_EQ(*code, 0) << program->ErrorText();
 }

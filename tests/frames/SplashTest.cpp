@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 constexpr COLORREF kKey = RGB(128, 128, 128);
 
@@ -125,4 +128,40 @@ TEST(Splash, NullOrUnreadableBitmapsLeaveNoPicture)
     HWND hwnd = splash.Open(); // opens with no size and nothing to paint
     ASSERT_NE(hwnd, nullptr);
     EXPECT_EQ(splash.Dismiss(), 1);
+}
+
+// The wait ends when the work's thread says it is done, whether the splash has a window or not,
+// and also when the work was done before the wait began; the window goes with it.
+TEST(Splash, AWaitEndsWhenTheWorkWakesIt)
+{
+    for (const bool withWindow : {true, false}) {
+        for (const bool doneBefore : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (withWindow ? "with" : "without") << " a window, "
+                                            << (doneBefore ? "done before the wait" : "done during it"));
+            CSplash splash;
+            splash.AttachBitmap(banner());
+            HWND hwnd = withWindow ? splash.Open() : nullptr;
+            ASSERT_EQ(hwnd != nullptr, withWindow);
+            std::atomic<bool> done{doneBefore};
+            std::atomic<int> asked{0};
+            std::thread work([&] {
+                if (!doneBefore) {
+                    while (asked.load() == 0) // the wait has begun
+                        std::this_thread::yield();
+                    done = true;
+                }
+                splash.Wake();
+            });
+            EXPECT_TRUE(splash.WaitWhileShown([&] {
+                ++asked;
+                return done.load();
+            }));
+            work.join();
+            EXPECT_TRUE(done.load());
+            EXPECT_EQ(splash.GetHWND(), nullptr);
+            if (hwnd) {
+                EXPECT_FALSE(IsWindow(hwnd));
+            }
+        }
+    }
 }

@@ -2,7 +2,8 @@
 // outbox tests (the test gives it its own outbox through XDG_STATE_HOME):
 //   quorvel_predict_request_helper <server base URL> <uid> <draw> <point> <end>
 //     point  training    two passes end, the other three train until the end
-//            unanswered  all five end; the upload goes out and waits for its answer
+//            unanswered  all five end; the upload goes out (the server has its first bytes) and
+//                        waits for its answer
 //            taken       all five end and the upload is answered
 //     end    close       as the main window's close button: the entry point's end
 //            kill        nothing: the test kills it (SIGKILL)
@@ -18,11 +19,16 @@
 #include "server/ServerAddress.h"
 #include "server/UploadDelivery.h"
 
+#include <linux/tcp.h> // the kernel's tcp_info, with the bytes acknowledged
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -53,6 +59,39 @@ std::size_t recordCount()
     return AppState.predictions.size();
 }
 
+// Whether a connection of this process to `port` has had bytes of its request taken by the
+// other end (acknowledged): the upload is out.
+bool requestOut(int port)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET ||
+            ntohs(peer.sin_port) != port)
+            continue;
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_bytes_acked > 0)
+            return true;
+    }
+    return false;
+}
+
+// Waits until requestOut(port of `url`), at most 30 s; false when it never was.
+bool waitForRequestOut(const std::string& url)
+{
+    const int port = std::atoi(url.substr(url.rfind(':') + 1).c_str());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!requestOut(port)) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -78,8 +117,10 @@ int main(int argc, char** argv)
     const std::size_t rows = training ? 2 : 5;
     while (recordCount() < rows)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (point == "unanswered")
-        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the upload is out
+    if (point == "unanswered" && !waitForRequestOut(url)) {
+        std::fprintf(stderr, "the upload did not go out\n");
+        return 3;
+    }
     if (point == "taken")
         while (liveWorkerCount() > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

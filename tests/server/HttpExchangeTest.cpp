@@ -1,3 +1,4 @@
+#include "server/CurlTransfer.h"
 #include "server/HttpExchange.h"
 #include "tests/server/TestHttpServer.h"
 #include "tests/support/RefusingPort.h"
@@ -407,3 +408,14 @@ TEST_F(HttpExchangeTest, WhenTheDirectRouteFailsTheConfiguredProxyIsTried)
 }
 
 } // namespace
+
+// libcurl is opened by its soname when the first transfer runs; a machine without it is told
+// why instead of failing to start.
+TEST(CurlLibrary, TheSonameOpensAndAMissingLibraryIsNamed)
+{
+    EXPECT_EQ(curlLoadProblem(curlSoname), "");
+    const std::string problem = curlLoadProblem("libquorvel-no-such-curl.so.4");
+    EXPECT_NE(problem.find("libquorvel-no-such-curl.so.4"), std::string::npos) << problem;
+    // A library that opens but is no libcurl.
+    EXPECT_EQ(curlLoadProblem("libc.so.6"), "curl_global_init is missing from it");
+}

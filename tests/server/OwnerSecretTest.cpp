@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <latch>
@@ -62,6 +65,26 @@ TEST_F(OwnerSecretTest, MadeOnceBesideTheOutboxForTheUserOnly)
     EXPECT_EQ(ownerSecret(), secret) << "the same secret on every call";
     EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1)
         << "no temporary file is left";
+}
+
+// Every request asks for the secret: the file is read for the first only, and read again once it
+// is no longer the file read (here: written anew with another secret).
+TEST_F(OwnerSecretTest, TheFileIsReadOnceWhileItStaysTheSame)
+{
+    const std::string secret = ownerSecret();
+    ASSERT_TRUE(isOwnerSecret(secret));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, ownerSecretFile().c_str(), IN_OPEN | IN_ACCESS), 0);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(ownerSecret(), secret);
+    char events[4096];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "the file was opened again";
+    ::close(watch);
+
+    const std::string other(64, 'a');
+    std::ofstream(ownerSecretFile()) << other << "\n";
+    EXPECT_EQ(ownerSecret(), other) << "another process put its own there";
 }
 
 TEST_F(OwnerSecretTest, TwoInstallationsGetDifferentSecrets)

@@ -44,7 +44,10 @@ TEST(TextDecoding, Utf8IsMendedWhereverTheBrokenBytesStand)
         {"past U+10FFFF", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
         {"an overlong form", "\xC0\xAF", fffd + fffd},
     };
-    const std::string plain = "abcdefghijklmnopqrst";
+    // Longer than two of the steps plain ASCII is passed over in (64 bytes, then 8).
+    std::string plain;
+    for (int i = 0; i < 150; ++i)
+        plain += static_cast<char>('a' + i % 26);
     for (const Case& c : cases) {
         for (std::size_t at = 0; at <= plain.size(); ++at) {
             SCOPED_TRACE(testing::Message() << c.what << " at " << at);

@@ -87,6 +87,8 @@ struct CWatchdogOptions {
 
 class CConnectionWatchdog {
 public:
+    static constexpr int lookMs = 100; // between two looks
+
     // Looks ten times a second. `onCut(kind, line)` runs on the watchdog's thread once for every
     // socket it shut down, `onTick` once per look.
     void Start(CWatchdogOptions options, std::function<void(const char* kind, const std::string& line)> onCut,
