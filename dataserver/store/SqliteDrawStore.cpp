@@ -7,6 +7,8 @@
 #include "dataserver/store/internal/SqliteRows.h"
 #include "dataserver/store/internal/SqliteSchema.h"
 
+#include <chrono>
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sqlite3.h>
@@ -87,7 +89,10 @@ bool CSqliteDrawStore::InWriteTransaction(const char* what, const Body& body)
     // long as its request may, so that it is answered (503) within its deadline.
     std::unique_lock<std::timed_mutex> writer(writeMutex, std::defer_lock);
     if (const auto by = CStoreDeadline::Current()) {
-        if (!writer.try_lock_until(*by)) {
+        // Waited for on the system clock: the steady one takes a lock call that the thread
+        // checker does not see, which then reports every unlock as of an unlocked mutex.
+        const auto left = *by - CStoreDeadline::Clock::now();
+        if (!writer.try_lock_until(std::chrono::system_clock::now() + left)) {
             noteStoreFailure(StoreFailure::unavailable);
             logThrottled("write lock deadline", std::string("no turn to write (") + what +
                                                     ") within the request's deadline: another write holds the database");
