@@ -28,7 +28,7 @@ std::string loggedTarget(std::string_view target)
 
 void CEngineLog::SetSink(Sink newSink)
 {
-    std::lock_guard<std::mutex> lock(sinkMutex);
+    std::unique_lock<std::shared_mutex> lock(sinkMutex);
     sink = std::move(newSink);
 }
 
@@ -36,7 +36,7 @@ void CEngineLog::Log(const std::string& line)
 {
     // Beijing time with its zone, as status shows times and the draws are held.
     const std::string stamped = beijingTimeText(std::time(nullptr)) + " " + line;
-    std::lock_guard<std::mutex> lock(sinkMutex);
+    std::shared_lock<std::shared_mutex> lock(sinkMutex);
     if (sink)
         sink(stamped);
 }

@@ -1,6 +1,7 @@
 #include "dataserver/service/LogWriter.h"
 
 #include <cerrno>
+#include <chrono>
 #include <unistd.h>
 
 CLogWriter::CLogWriter(int fd) : fd(fd) {}
@@ -23,10 +24,12 @@ void CLogWriter::Write(std::string_view line)
     if (!thread.joinable())
         thread = std::thread([this] { Run(); });
     const bool wasEmpty = pending.empty();
+    const bool wasShort = pending.size() < batchBytes;
     pending.append(line);
     pending += '\n';
+    const bool batchFull = wasShort && pending.size() >= batchBytes;
     lock.unlock();
-    if (wasEmpty)
+    if (wasEmpty || batchFull)
         wake.notify_all();
 }
 
@@ -38,6 +41,8 @@ void CLogWriter::Run()
         wake.wait(lock, [this] { return ending || !pending.empty(); });
         if (pending.empty())
             return; // ending, and everything is written
+        wake.wait_for(lock, std::chrono::milliseconds(gatherMs),
+                      [this] { return ending || pending.size() >= batchBytes; });
         batch.swap(pending);
         lock.unlock();
         wake.notify_all(); // room again for writers that waited

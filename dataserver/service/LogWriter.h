@@ -1,6 +1,7 @@
 // Log lines for a file descriptor (the server's standard error), written by a thread of their
-// own: a request never waits on the write, and lines that come while one write is under way go
-// out together in the next. A line is written as soon as that thread gets to it; at most
+// own: a request never waits on the write. The first line that finds nothing waiting wakes that
+// thread, which gathers what comes for at most `gatherMs` (or until `batchBytes` wait) and writes
+// it in one go: under load one wake and one write serve many lines, instead of one each. At most
 // `maxPendingBytes` wait, beyond which Write waits for room, as a direct write would block.
 // Safe to use from many threads; the destructor writes what is left before it returns.
 #pragma once
@@ -15,6 +16,8 @@
 class CLogWriter {
 public:
     static constexpr std::size_t maxPendingBytes = 1 << 20;
+    static constexpr std::size_t batchBytes = 64 << 10;
+    static constexpr int gatherMs = 5;
 
     explicit CLogWriter(int fd);
     ~CLogWriter();

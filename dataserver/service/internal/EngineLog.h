@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 
@@ -28,7 +29,7 @@ public:
     void Throttled(const std::string& kind, const std::string& line);
 
 private:
-    std::mutex sinkMutex;
+    std::shared_mutex sinkMutex; // lines go out side by side; a new sink waits for them
     Sink sink;
     CLogThrottle throttle;
 };
