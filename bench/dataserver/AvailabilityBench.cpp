@@ -3,7 +3,8 @@
 // program does), while 6,500 slow and idle connections from 130 loopback addresses (50 each,
 // under the per-address limit) are held open, reopening each one the server closes:
 // - at the server's defaults (the connection limit from the open files);
-// - at a limit of 4,096, below the attack (the shedding at work);
+// - at a limit of 4,096, below the attack (the shedding at work), also with every connection
+//   from one address, as a balancer in TCP mode passes them on;
 // - behind a balancer: nginx on loopback, with the settings the README gives an operator, in
 //   front of the server at its defaults; the attack and the client reach the server through it;
 // - while the store hangs: another connection holds SQLite's write lock, or the bench's own
@@ -252,11 +253,12 @@ public:
     }
 
     // The attack on the server itself, every address under the per-address limit (loopback
-    // addresses are limited here as any other).
-    void UnderAttack(CDrawStore& store, const std::string& what, int limit)
+    // addresses are limited here as any other); or all of it from one address, as a balancer in
+    // TCP mode passes it on (loopback, exempt from the per-address limit).
+    void UnderAttack(CDrawStore& store, const std::string& what, int limit, bool oneAddress = false)
     {
-        CServer server(store, limit, true);
-        CSlowClients slow(server.port, attackers / 2, attackers / 2, attackers / addresses);
+        CServer server(store, limit, !oneAddress);
+        CSlowClients slow(server.port, attackers / 2, attackers / 2, oneAddress ? attackers : attackers / addresses);
         std::this_thread::sleep_for(std::chrono::seconds(3)); // let them all connect
         rounds.Add(what + "/open", slow.Open());
         rounds.Add(what + "/held", server.service->OpenConnections());
@@ -398,6 +400,7 @@ int main(int argc, char** argv)
 
         const std::string defaults = "6500 slow/idle from 130 addresses, defaults";
         const std::string limited = "the same at a limit of 4096";
+        const std::string oneAddress = "the same all from one address, limit 4096";
         const std::string behind = "the same behind nginx, server at its defaults";
         const std::string sqliteHang = "SQLite write lock held";
         const std::string postgresHang = "PostgreSQL stopped (SIGSTOP)";
@@ -407,6 +410,7 @@ int main(int argc, char** argv)
             bench.Baseline(*sqlite);
             bench.UnderAttack(*sqlite, defaults, defaultLimit(files));
             bench.UnderAttack(*sqlite, limited, 4096);
+            bench.UnderAttack(*sqlite, oneAddress, 4096, true);
             if (balancer)
                 bench.BehindTheBalancer(*sqlite, folder / ("nginx-" + std::to_string(round)), behind);
             bench.StoreHangs(*sqlite, sqliteHang, [&] {
@@ -431,6 +435,7 @@ int main(int argc, char** argv)
         bench.Print("baseline: no attack");
         bench.PrintAttack(defaults);
         bench.PrintAttack(limited);
+        bench.PrintAttack(oneAddress);
         if (balancer)
             bench.PrintAttack(behind);
         else

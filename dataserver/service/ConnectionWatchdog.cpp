@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -98,12 +99,24 @@ const char* CConnectionWatchdog::ShedForRoom()
     }
     // However young the oldest is: a minimum age would let an attacker who reconnects at once keep
     // every connection younger than it, and so keep out everyone else. A new connection is the
-    // last to go, and a client's request follows its connection at once.
-    if (!waitingHeaders.empty()) {
-        Cut(*waitingHeaders.front(), slowShed);
+    // last to go, and a client's request follows its connection at once. One whose whole request
+    // head already waits in its socket is about to be served, not slow: under a storm of
+    // reconnections it could otherwise become the oldest before its engine thread reads it.
+    int looked = 0;
+    for (auto it = waitingHeaders.begin(); it != waitingHeaders.end(); ++it) {
+        if (++looked <= maxHeadsPeeked && headWaitsInSocket((*it)->fd))
+            continue;
+        Cut(**it, slowShed);
         return slowShed;
     }
     return nullptr;
+}
+
+bool CConnectionWatchdog::headWaitsInSocket(int fd)
+{
+    char head[4096];
+    const ssize_t got = ::recv(fd, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
+    return got > 0 && std::string_view(head, static_cast<std::size_t>(got)).find("\r\n\r\n") != std::string_view::npos;
 }
 
 std::int64_t CConnectionWatchdog::DeadlineOf(const CConnection& c, bool pressure) const

@@ -14,6 +14,7 @@
 #include "dataserver/store/UploadForm.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <limits>
 
@@ -83,6 +84,12 @@ const char* predictionRowProblem(const PredictionRecord& prediction)
     return numbersProblem(reds, prediction[record::predictionBlue]);
 }
 
+std::shared_ptr<const std::string> noPredictions()
+{
+    static const auto none = std::make_shared<const std::string>();
+    return none;
+}
+
 // Answers that the database did not answer in time, or failed.
 void storeFailed(CHttpResponse& response, int retryAfterSeconds)
 {
@@ -110,7 +117,7 @@ CDataService::CDataService(CDrawStore& store, Clock clock, std::string publicBas
                   extra.push_back(sampleNotice(this->publicBaseUrl + "/"));
               return CFeedCache::CVersionedFeed{renderSharedFeed(*feed, extra), feed->sharedVersion};
           },
-          [this] { return this->store.SharedVersion(); }, options.feedCheckMs),
+          [this] { return this->store.SharedVersion(); }, options.feedCheckMs, options.checkClock),
       uidBlocks(options.uidCacheBytes),
       engine(bodyLimited(options.http),
              [this](const CHttpRequest& request, CHttpResponse& response) { Route(request, response); }),
@@ -157,6 +164,8 @@ void CDataService::Route(const CHttpRequest& request, CHttpResponse& response)
     if (get && path.rfind(feedPrefix, 0) == 0 && path.find('/', feedPrefix.size()) == std::string::npos) {
         const std::string uid = path.substr(feedPrefix.size());
         const std::string secret = request.Query("secret");
+        if (FeedFromMemory(uid, secret, response))
+            return;
         response.deferred = [this, uid, secret](CHttpResponse& r) { Feed(uid, secret, r); };
         response.fallback = [this, uid](CHttpResponse& r) { HeldFeed(uid, r); };
     } else if (request.method == "POST" && path == "/Post/post_exports2") {
@@ -279,20 +288,55 @@ void CDataService::Feed(const std::string& uidText, const std::string& secret, C
     if (!shared)
         return HeldFeed(uidText, response);
     // A bound uid's predictions are shown with its secret only; others get the shared part. The
-    // verdict is read afresh for every request: a block held is only ever given to one who may see it.
+    // verdict is read afresh: a block held is only ever given to one who may see it.
     const std::string hash = isOwnerSecretText(secret) ? ownerSecretHash(secret) : std::string();
+    CUidBlockCache::CCheck check{std::nullopt, CheckNow(), uidBlocks.Generation()};
     const std::optional<CUidState> state = store.UidState(*uid, hash);
     if (!state)
         return HeldFeed(uidText, response);
-    static const auto none = std::make_shared<const std::string>();
     std::shared_ptr<const std::string> block =
-        state->verdict == OwnerVerdict::stranger ? none : PredictionBlock(*uid, state->version);
+        state->verdict == OwnerVerdict::stranger ? noPredictions() : PredictionBlock(*uid, state->version);
     if (!block)
         return HeldFeed(uidText, response);
+    check.bound = state->bound;
+    uidBlocks.Confirm(*uid, state->version, check);
+    SendFeed(shared, std::move(block), response);
+}
+
+std::int64_t CDataService::CheckNow() const
+{
+    if (options.checkClock)
+        return options.checkClock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool CDataService::FeedFromMemory(const std::string& uidText, const std::string& secret, CHttpResponse& response)
+{
+    const std::optional<std::int32_t> uid = parseInt32(uidText);
+    if (!uid || options.feedCheckMs <= 0 || clock() >= nextSampleDue.load())
+        return false;
+    std::shared_ptr<const CSharedFeed> shared = feedCache.Peek(store.SharedChanges());
+    if (!shared)
+        return false;
+    const std::optional<CUidBlockCache::CHeld> held = uidBlocks.Recent(*uid, CheckNow(), options.feedCheckMs);
+    if (!held)
+        return false;
+    const std::string hash = isOwnerSecretText(secret) ? ownerSecretHash(secret) : std::string();
+    const bool owner = ownerVerdict(held->bound, hash) == OwnerVerdict::owner;
+    SendFeed(shared, owner ? held->block : noPredictions(), response);
+    ++feedsFromMemory;
+    return true;
+}
+
+void CDataService::SendFeed(const std::shared_ptr<const CSharedFeed>& shared,
+                            std::shared_ptr<const std::string> predictions, CHttpResponse& response)
+{
     response.Set(200, std::string(), "text/xml; charset=utf-8");
-    // The shared part as held, shared by every answer that is under way.
+    // The shared part and the predictions as held, shared by every answer under way.
     response.pieces = {std::make_shared<const std::string>(feedHead(clock())),
-                       std::shared_ptr<const std::string>(shared, &shared->lottery), std::move(block),
+                       std::shared_ptr<const std::string>(shared, &shared->lottery), std::move(predictions),
                        std::shared_ptr<const std::string>(shared, &shared->tail)};
 }
 

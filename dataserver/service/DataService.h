@@ -10,7 +10,8 @@
 // The database's calls run on the engine's workers: past their deadline the answer is 503 with
 // Retry-After, and the feed's shared part is served from memory. A feed is sent in pieces: the
 // shared part and each uid's predictions are rendered once and held (see CFeedCache and
-// CUidBlockCache); what a request still asks of the database is one small read of its uid.
+// CUidBlockCache). A bound uid's feed whose parts were checked within the check interval is
+// answered from memory at once; any other asks the database one small read of its uid.
 #pragma once
 
 #include "dataserver/service/FeedCache.h"
@@ -33,9 +34,11 @@ struct CDataServiceOptions {
     int uploadsPerUidPerMinute = 10;     // 0: no limit
     int uploadsPerAddressPerMinute = 60; // 0: no limit
     bool limitLoopbackUploads = false;   // apply the per-address limit to loopback clients too
-    // How often the feed's shared part asks the database whether another process or instance
-    // changed it; a change is served by every instance within about this time.
+    // How often the feed's shared part, and the predictions held for a bound uid, are checked
+    // with the database for changes by another process or instance; such a change is served by
+    // every instance within about this time (this process's own at once). 0 checks every feed.
     std::int64_t feedCheckMs = CFeedCache::defaultCheckMs;
+    CFeedCache::Clock checkClock; // what those checks are timed by; the steady clock unless set
     // What the installations' predictions held ready for their feeds may cost in all; 0 holds
     // none (each feed reads and renders its uid's predictions).
     std::size_t uidCacheBytes = CUidBlockCache::defaultMegabytes << 20;
@@ -84,6 +87,8 @@ public:
 
     int OpenConnections() const { return engine.OpenConnections(); }
     const CUidBlockCache& UidBlocks() const { return uidBlocks; }
+    // Feeds answered from memory alone, without a read of the database.
+    std::uint64_t FeedsFromMemory() const { return feedsFromMemory.load(); }
 
     // Replaces the per-uid or per-address upload limiter (one shared by several servers).
     void SetUidLimiter(std::unique_ptr<CRateLimiter> limiter);
@@ -93,6 +98,12 @@ private:
     // Runs on an engine thread; whatever needs the database it defers to the engine's workers.
     void Route(const CHttpRequest& request, CHttpResponse& response);
     void Feed(const std::string& uidText, const std::string& secret, CHttpResponse& response);
+    // The feed from memory alone, on the engine's thread, when the shared part and the uid's
+    // entry were found current within the check interval and the uid is bound; false otherwise.
+    bool FeedFromMemory(const std::string& uidText, const std::string& secret, CHttpResponse& response);
+    std::int64_t CheckNow() const; // milliseconds, for the checks against the database
+    void SendFeed(const std::shared_ptr<const CSharedFeed>& shared, std::shared_ptr<const std::string> predictions,
+                  CHttpResponse& response);
     // The uid's predictions as the feed carries them, from memory while their version holds;
     // null when the database cannot be read.
     std::shared_ptr<const std::string> PredictionBlock(std::int32_t uid, std::uint64_t version);
@@ -125,4 +136,5 @@ private:
     int runState = 0; // 0 before Run, 1 inside it, 2 after it
     std::mutex sampleMutex;
     std::atomic<std::int64_t> nextSampleDue{0}; // no sample work before this time
+    std::atomic<std::uint64_t> feedsFromMemory{0};
 };

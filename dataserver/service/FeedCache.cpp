@@ -68,6 +68,11 @@ std::shared_ptr<const CSharedFeed> CFeedCache::Refresh(std::uint64_t changes)
     return entry.feed;
 }
 
+std::shared_ptr<const CSharedFeed> CFeedCache::Peek(std::uint64_t changes)
+{
+    return Fresh(clock(), changes, nullptr);
+}
+
 std::shared_ptr<const CSharedFeed> CFeedCache::Held(std::int64_t* ageMs)
 {
     const std::int64_t now = clock();

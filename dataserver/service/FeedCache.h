@@ -35,6 +35,10 @@ public:
     // cannot be read.
     std::shared_ptr<const CSharedFeed> Get(std::uint64_t changes);
 
+    // The shared part when it may be served without asking the database (found current less
+    // than the check interval ago, and no change of this process since); else null. Never waits.
+    std::shared_ptr<const CSharedFeed> Peek(std::uint64_t changes);
+
     // The copy held now, however old, without asking the database (for when it does not
     // answer); `ageMs` gets how long ago it was last found current. Null before the first load.
     std::shared_ptr<const CSharedFeed> Held(std::int64_t* ageMs);

@@ -104,7 +104,8 @@ OwnerVerdict ownerVerdict(const std::optional<std::string>& bound, const std::st
 // upload, the trim of the oldest, a removal by hand), by any process or instance.
 struct CUidState {
     OwnerVerdict verdict = OwnerVerdict::unbound;
-    std::uint64_t version = 0; // 0 before the uid's predictions first changed
+    std::uint64_t version = 0;       // 0 before the uid's predictions first changed
+    std::optional<std::string> bound; // the hash of the secret bound to the uid, if one is
 };
 
 // The predictions a feed carries for one uid, with the version they were read at.

@@ -110,7 +110,7 @@ std::optional<CUidState> CPostgresDrawStore::UidState(std::int32_t uid, const st
         bound = row.IsNull(0, 1) ? std::nullopt : std::optional<std::string>(row.Text(0, 1));
         return true;
     });
-    return ok ? std::optional<CUidState>(CUidState{ownerVerdict(bound, secretHash), version}) : std::nullopt;
+    return ok ? std::optional<CUidState>(CUidState{ownerVerdict(bound, secretHash), version, bound}) : std::nullopt;
 }
 
 std::optional<CVersionedPredictions> CPostgresDrawStore::VersionedPredictions(std::int32_t uid)

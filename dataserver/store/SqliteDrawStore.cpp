@@ -85,17 +85,31 @@ bool CSqliteDrawStore::InWriteTransaction(const char* what, const Body& body)
         return false;
     // Writers queue here behind one that waits for another process's lock: each waits only as
     // long as its request may, so that it is answered (503) within its deadline.
-    std::unique_lock<std::timed_mutex> writer(writeMutex, std::defer_lock);
+    std::unique_lock<std::mutex> turn(writeMutex);
+    const auto free = [&] { return !writing; };
     if (const auto by = CStoreDeadline::Current()) {
-        if (!writer.try_lock_until(*by)) {
+        if (!writeDone.wait_until(turn, *by, free)) {
             noteStoreFailure(StoreFailure::unavailable);
             logThrottled("write lock deadline", std::string("no turn to write (") + what +
                                                     ") within the request's deadline: another write holds the database");
             return false;
         }
     } else {
-        writer.lock();
+        writeDone.wait(turn, free);
     }
+    writing = true;
+    turn.unlock();
+    struct CTurnEnd {
+        CSqliteDrawStore& store;
+        ~CTurnEnd()
+        {
+            {
+                std::lock_guard<std::mutex> lock(store.writeMutex);
+                store.writing = false;
+            }
+            store.writeDone.notify_one();
+        }
+    } end{*this};
     sqlite3_busy_timeout(db, CStoreDeadline::BoundedMs(busyTimeoutMs));
     return inTransaction(db, "BEGIN IMMEDIATE", what, [&] { return body(db); });
 }

@@ -7,6 +7,7 @@
 
 #include "dataserver/store/DrawStore.h"
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -58,8 +59,9 @@ private:
     void Release(sqlite3* db);
     using Body = std::function<bool(sqlite3*)>;
     // Runs body(db) in one transaction on a pooled connection; false when no connection could be
-    // had or the transaction failed (it is then rolled back). Writes also take `writeMutex`. The
-    // waits for `writeMutex` and for another process's lock end by the thread's CStoreDeadline.
+    // had or the transaction failed (it is then rolled back). Writes also wait for their turn
+    // (`writing`). The waits for that turn and for another process's lock end by the thread's
+    // CStoreDeadline.
     bool InReadTransaction(const char* what, const Body& body);
     bool InWriteTransaction(const char* what, const Body& body);
     bool InSharedWrite(const char* what, const Body& body); // a write of what every feed shares
@@ -68,5 +70,10 @@ private:
     std::string path;
     std::mutex idleMutex;
     std::vector<sqlite3*> idle; // open connections not in use; one thread uses one at a time
-    std::timed_mutex writeMutex; // one writer at a time within this process
+    // One writer at a time within this process: `writing` while one writes, under `writeMutex`.
+    // (A condition variable rather than a timed mutex: the waits end by a deadline, and thread
+    // sanitizers do not follow a timed mutex's clocked lock.)
+    std::mutex writeMutex;
+    std::condition_variable writeDone;
+    bool writing = false;
 };

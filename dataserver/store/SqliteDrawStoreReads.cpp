@@ -73,7 +73,7 @@ std::optional<CUidState> CSqliteDrawStore::UidState(std::int32_t uid, const std:
         }
         return true;
     });
-    return ok ? std::optional<CUidState>(CUidState{ownerVerdict(bound, secretHash), version}) : std::nullopt;
+    return ok ? std::optional<CUidState>(CUidState{ownerVerdict(bound, secretHash), version, bound}) : std::nullopt;
 }
 
 std::optional<CVersionedPredictions> CSqliteDrawStore::VersionedPredictions(std::int32_t uid)

@@ -67,6 +67,30 @@ TEST(UidBlockCache, AnEntryIsGoodForItsVersionOnly)
     EXPECT_EQ(cache.Bytes(), 0u);
 }
 
+TEST(UidBlockCache, OnlyABoundUidCheckedLatelyIsServedFromMemory)
+{
+    CUidBlockCache cache(1 << 20);
+    const std::string hash(64, 'h');
+    cache.Put(7, 3, text(10));
+    EXPECT_FALSE(cache.Recent(7, 1000, 250)) << "held, but never confirmed";
+    cache.Confirm(7, 3, {std::nullopt, 1000, cache.Generation()});
+    EXPECT_FALSE(cache.Recent(7, 1000, 250)) << "unbound: it may be bound at any moment elsewhere";
+    cache.Confirm(7, 2, {hash, 1000, cache.Generation()});
+    EXPECT_FALSE(cache.Recent(7, 1000, 250)) << "a read of another version confirms nothing";
+    cache.Confirm(7, 3, {hash, 1000, cache.Generation()});
+    const auto held = cache.Recent(7, 1249, 250);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->bound, hash);
+    EXPECT_EQ(cache.Bytes(), 10 + hash.size() + CUidBlockCache::entryOverhead) << "the hash is counted";
+    EXPECT_FALSE(cache.Recent(7, 1250, 250)) << "a check interval later: asked again";
+
+    // A drop between a read and its confirmation: the read may be from before the change.
+    const std::uint64_t before = cache.Generation();
+    cache.Drop(99);
+    cache.Confirm(7, 3, {hash, 2000, before});
+    EXPECT_FALSE(cache.Recent(7, 2000, 250));
+}
+
 const std::string owner(64, 'a');
 const std::string stranger(64, 'b');
 constexpr const char* feedPath = "/index.php/Index/list_data14/uid/";
@@ -103,7 +127,8 @@ int fed(const std::string& feed)
     return count;
 }
 
-// Two instances over one database, each its own store and cache, as two processes would be.
+// Two instances over one database, each its own store and cache, as two processes would be; the
+// clock of their checks against the database moves only when the test moves it.
 class UidFeedCache : public CBothStores {
 protected:
     void SetUp() override
@@ -119,9 +144,20 @@ protected:
         here.Start();
         there.Start();
     }
+    static CDataServiceOptions checkedBy(std::atomic<std::int64_t>& ms)
+    {
+        CDataServiceOptions options = testServiceOptions();
+        options.checkClock = [&ms] { return ms.load(); };
+        return options;
+    }
+    // Past the check interval: the next feed of each instance asks the database again.
+    void NextCheck() { checkMs += CFeedCache::defaultCheckMs; }
+    std::uint64_t FromMemory() { return here.Service().FeedsFromMemory(); }
+
     CTestClock clock;
-    CTestDataServer here{GetParam(), clock.Function()};
-    CTestDataServer there{GetParam(), clock.Function(), &here};
+    std::atomic<std::int64_t> checkMs{1000};
+    CTestDataServer here{GetParam(), clock.Function(), nullptr, checkedBy(checkMs)};
+    CTestDataServer there{GetParam(), clock.Function(), &here, checkedBy(checkMs)};
 };
 QUORVEL_BOTH_STORES(UidFeedCache);
 
@@ -131,16 +167,27 @@ TEST_P(UidFeedCache, UploadThroughEitherInstanceIsInTheNextFeed)
     ASSERT_EQ(post(here, uploadForm(41, ++day, owner)), 200);
     EXPECT_EQ(fed(get(here, 41, owner)), 1);
     EXPECT_EQ(fed(get(here, 41, owner)), 1);
-    EXPECT_EQ(here.Service().UidBlocks().Entries(), 1u) << "held for the next feed";
-
-    ASSERT_EQ(post(there, uploadForm(41, ++day, owner)), 200);
-    EXPECT_EQ(fed(get(here, 41, owner)), 2) << "another instance's upload, at once";
-    EXPECT_EQ(fed(get(there, 41, owner)), 2);
+    EXPECT_EQ(FromMemory(), 1u) << "the second from memory alone";
+    EXPECT_EQ(here.Service().UidBlocks().Entries(), 1u);
 
     ASSERT_EQ(post(here, uploadForm(41, ++day, owner)), 200);
     EXPECT_EQ(here.Service().UidBlocks().Entries(), 0u) << "this instance's upload lets its copy go";
+    EXPECT_EQ(fed(get(here, 41, owner)), 2) << "at once";
+    EXPECT_EQ(fed(get(there, 41, owner)), 2);
+
+    ASSERT_EQ(post(there, uploadForm(41, ++day, owner)), 200);
+    EXPECT_EQ(fed(get(there, 41, owner)), 3) << "the instance that took the upload: at once";
+    EXPECT_EQ(fed(get(here, 41, owner)), 2) << "the other: from memory until its next check";
+    NextCheck();
+    EXPECT_EQ(fed(get(here, 41, owner)), 3) << "another instance's upload, at the next check";
     EXPECT_EQ(fed(get(here, 41, owner)), 3);
-    EXPECT_EQ(fed(get(there, 41, owner)), 3) << "and the other instance's copy is out of date";
+
+    const std::uint64_t before = FromMemory();
+    ASSERT_EQ(post(there, uploadForm(42, ++day, "")), 200);
+    EXPECT_EQ(fed(get(here, 42, "")), 1);
+    ASSERT_EQ(post(there, uploadForm(42, ++day, "")), 200);
+    EXPECT_EQ(fed(get(here, 42, "")), 2) << "an unbound uid is asked of the database every time";
+    EXPECT_EQ(FromMemory(), before);
 }
 
 TEST_P(UidFeedCache, HeldPredictionsGoOnlyToWhoMaySeeThem)
@@ -154,7 +201,11 @@ TEST_P(UidFeedCache, HeldPredictionsGoOnlyToWhoMaySeeThem)
     EXPECT_EQ(fed(get(here, 42, "")), 0) << "no secret for a bound uid";
     EXPECT_EQ(fed(get(here, 42, stranger)), 0) << "another secret";
     EXPECT_EQ(fed(get(here, 42, owner)), 1);
-    EXPECT_EQ(fed(get(here, 42, stranger)), 0) << "after the owner's feed was held";
+    const std::uint64_t before = FromMemory();
+    EXPECT_EQ(fed(get(here, 42, stranger)), 0) << "from memory, after the owner's feed was held";
+    EXPECT_EQ(fed(get(here, 42, "")), 0);
+    EXPECT_EQ(fed(get(here, 42, std::string(64, 'A'))), 1) << "the owner's secret in capitals";
+    EXPECT_EQ(FromMemory(), before + 3);
 }
 
 // SQL run by hand on the database, as an operator would, outside any instance.
@@ -180,11 +231,14 @@ TEST_P(UidFeedCache, ChangeByHandIsSeen)
     ASSERT_EQ(post(here, uploadForm(43, 20240803, owner)), 200);
     EXPECT_EQ(fed(get(here, 43, owner)), 2);
     byHand(GetParam(), here.Database(), "UPDATE predictions SET blue = 10 WHERE uid = 43 AND predict_day = 20240803");
+    NextCheck();
     EXPECT_NE(get(here, 43, owner).find("<blueball>10</blueball></export>"), std::string::npos);
     byHand(GetParam(), here.Database(), "DELETE FROM predictions WHERE uid = 43 AND predict_day = 20240802");
+    NextCheck();
     EXPECT_EQ(fed(get(here, 43, owner)), 1);
     byHand(GetParam(), here.Database(),
            GetParam() == StoreKind::postgres ? "TRUNCATE predictions" : "DELETE FROM predictions");
+    NextCheck();
     EXPECT_EQ(fed(get(here, 43, owner)), 0);
 }
 
@@ -213,10 +267,12 @@ TEST_P(UidFeedCache, AnswerInPiecesIsTheWholeDocument)
         const std::string whole = writeFeedDocument(*snapshot, clock.Now(), extra);
         snapshot->predictions.clear();
         const std::string withoutPredictions = writeFeedDocument(*snapshot, clock.Now(), extra);
-        for (int round = 0; round < 2; ++round) { // read, then held
+        const std::uint64_t before = FromMemory();
+        for (int round = 0; round < 2; ++round) { // read, then from memory
             EXPECT_EQ(get(here, uid, owner), whole) << count << " predictions, round " << round;
             EXPECT_EQ(get(here, uid, ""), withoutPredictions) << count << " predictions without the secret";
         }
+        EXPECT_EQ(FromMemory(), before + (count > 0 ? 3 : 0)) << count << " predictions";
     }
 }
 

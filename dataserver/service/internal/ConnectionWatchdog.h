@@ -9,8 +9,9 @@
 //                           its body received (a minimum data rate)
 //   past 7/8 of the limit   idle keep-alive connections, the oldest first
 //   all (a new one comes)   the oldest idle connection, else the oldest one whose request
-//                           headers are not in; else (every one is working) the new one is
-//                           turned away
+//                           headers are not in (passing over one whose whole request head
+//                           already waits unread in its socket); else (every one is working)
+//                           the new one is turned away
 //
 // A connection whose request is whole (its handler runs, or its deferred work) has no deadline.
 #pragma once
@@ -113,6 +114,9 @@ private:
     void Move(CConnection& c, CConnection::Phase phase); // under registryMutex
     void Cut(CConnection& c, const char* why);           // under registryMutex
     std::int64_t DeadlineOf(const CConnection& c, bool pressure) const;
+    // Whether the socket holds a whole request head not read yet (looked at, not taken).
+    static bool headWaitsInSocket(int fd);
+    static constexpr int maxHeadsPeeked = 64; // a bound on the looks for one new connection
 
     CWatchdogOptions options;
     std::mutex registryMutex;
