@@ -10,10 +10,12 @@
 #include "frames/CSplash.h"
 #include "frames/LocalNotices.h"
 #include "platform/dui/DirectUI.h"
+#include "platform/win/Application.h"
 #include "predict/PredictionRequests.h"
 #include "predict/UnsentPredictions.h"
 #include "resources/ProgramBitmaps.h"
 #include "server/FeedReader.h"
+#include "server/HttpExchange.h"
 
 #include <atomic>
 #include <cstdio>
@@ -109,6 +111,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
         return 0;
     }
     {
+        // The HTTP library loads on a thread of its own while the splash is made and painted, so
+        // that the feed's fetch does not wait for it. Qt is started first: its start sets the
+        // locale and may change the environment, which no other thread may read meanwhile.
+        ensureApplication();
+        std::thread preparing;
+        try {
+            preparing = std::thread(prepareHttpExchanges);
+        } catch (const std::system_error&) {
+            // the fetch opens it itself
+        }
         registerProgramBitmaps(); // the splash banner travels inside the program
         HBITMAP banner = LoadBitmap(instance, MAKEINTRESOURCE(kSplashBitmap));
         CSplash splash;
@@ -118,6 +130,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
 
         uid = installationId();
         std::optional<std::string> body = fetchFeedBehindSplash(splash);
+        if (preparing.joinable())
+            preparing.join(); // done by now: the fetch needed it
         if (body) {
             CFeedReading reading;
             const bool feedRead = readDataFeed(std::move(*body), &reading);

@@ -206,6 +206,11 @@ void setOptions(const CCurlCalls& calls, CURL* curl, const CCurlRequest& request
 
 } // namespace
 
+void prepareTransfers()
+{
+    curlCalls();
+}
+
 std::string curlLoadProblem(const char* soname)
 {
     std::string why;

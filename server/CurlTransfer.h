@@ -38,6 +38,9 @@ inline constexpr long maxRedirects = 5;
 // libcurl's soname: the library is opened by this name the first time a transfer runs.
 inline constexpr const char* curlSoname = "libcurl.so.4";
 
+// Opens libcurl now, as the first transfer otherwise does; any thread, any number of times.
+void prepareTransfers();
+
 // Why the library of that name gives no libcurl to use (it cannot be opened, or a call the
 // transfer makes is missing from it); empty when it does.
 std::string curlLoadProblem(const char* soname);

@@ -79,6 +79,11 @@ struct HttpExchange::Impl {
     long status = 0;
 };
 
+void prepareHttpExchanges()
+{
+    prepareTransfers();
+}
+
 HttpExchange::HttpExchange(std::wstring url) : impl(std::make_unique<Impl>())
 {
     impl->url = utf8FromWide(url);

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// Opens the HTTP library now rather than in the first exchange's Send (a start-up does it on a
+// thread of its own while the window system starts); from any thread.
+void prepareHttpExchanges();
+
 class HttpExchange {
 public:
     // Time limits of one attempt, in milliseconds. `connect` covers name resolution and the
