@@ -46,7 +46,7 @@ void CUidBlockCache::Put(std::int32_t uid, std::uint64_t version, std::shared_pt
     if (cost > maxBytes)
         return;
     MakeRoom(cost);
-    order.push_front({uid, version, std::move(block), cost, std::nullopt, 0, false});
+    order.push_front({uid, version, std::move(block), cost, std::nullopt, 0, false, false});
     byUid.emplace(uid, order.begin());
     bytes += cost;
 }
@@ -79,6 +79,7 @@ void CUidBlockCache::Confirm(std::int32_t uid, std::uint64_t version, const CChe
     if (!entry.confirmed || check.atMs > entry.confirmedAtMs)
         entry.confirmedAtMs = check.atMs;
     entry.confirmed = true;
+    entry.checking = false;
 }
 
 std::optional<CUidBlockCache::CHeld> CUidBlockCache::Recent(std::int32_t uid, std::int64_t nowMs,
@@ -88,9 +89,16 @@ std::optional<CUidBlockCache::CHeld> CUidBlockCache::Recent(std::int32_t uid, st
     const auto found = byUid.find(uid);
     if (found == byUid.end())
         return std::nullopt;
-    const CEntry& entry = *found->second;
-    if (!entry.confirmed || !entry.bound || nowMs - entry.confirmedAtMs >= maxAgeMs)
+    CEntry& entry = *found->second;
+    if (!entry.confirmed || !entry.bound)
         return std::nullopt;
+    const std::int64_t age = nowMs - entry.confirmedAtMs;
+    if (age >= maxAgeMs) {
+        if (!entry.checking || age >= 2 * maxAgeMs) {
+            entry.checking = true;
+            return std::nullopt;
+        }
+    }
     order.splice(order.begin(), order, found->second);
     return CHeld{entry.block, *entry.bound};
 }

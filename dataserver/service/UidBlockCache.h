@@ -52,7 +52,9 @@ public:
     // version is current as of then, unless a Drop came after the read began.
     void Confirm(std::int32_t uid, std::uint64_t version, const CCheck& check);
     // The block and bound secret of a bound uid whose entry was confirmed less than `maxAgeMs`
-    // before `nowMs`; nothing otherwise.
+    // before `nowMs`; nothing otherwise. Once that age is reached, the first caller gets nothing
+    // (it reads the database and confirms the entry) while the others are still served the entry
+    // meanwhile, up to twice that age: many requests for one uid make one read, not one each.
     std::optional<CHeld> Recent(std::int32_t uid, std::int64_t nowMs, std::int64_t maxAgeMs);
     // Lets the uid's entry go (this process changed its predictions or owner).
     void Drop(std::int32_t uid);
@@ -71,6 +73,7 @@ private:
         std::optional<std::string> bound;
         std::int64_t confirmedAtMs = 0;
         bool confirmed = false;
+        bool checking = false; // a caller of Recent was sent to the database for it
     };
     using Order = std::list<CEntry>; // the most recently used first
     void Remove(Order::iterator entry);

@@ -83,12 +83,18 @@ TEST(UidBlockCache, OnlyABoundUidCheckedLatelyIsServedFromMemory)
     EXPECT_EQ(held->bound, hash);
     EXPECT_EQ(cache.Bytes(), 10 + hash.size() + CUidBlockCache::entryOverhead) << "the hash is counted";
     EXPECT_FALSE(cache.Recent(7, 1250, 250)) << "a check interval later: asked again";
+    EXPECT_TRUE(cache.Recent(7, 1300, 250)) << "by one caller; the others are served meanwhile";
+    EXPECT_FALSE(cache.Recent(7, 1500, 250)) << "but not for longer than another interval";
+    cache.Confirm(7, 3, {hash, 1500, cache.Generation()});
+    EXPECT_TRUE(cache.Recent(7, 1510, 250));
+    EXPECT_FALSE(cache.Recent(7, 1750, 250)) << "each interval has its one caller";
+    EXPECT_TRUE(cache.Recent(7, 1751, 250));
 
     // A drop between a read and its confirmation: the read may be from before the change.
     const std::uint64_t before = cache.Generation();
     cache.Drop(99);
-    cache.Confirm(7, 3, {hash, 2000, before});
-    EXPECT_FALSE(cache.Recent(7, 2000, 250));
+    cache.Confirm(7, 3, {hash, 2500, before});
+    EXPECT_FALSE(cache.Recent(7, 2500, 250));
 }
 
 const std::string owner(64, 'a');
