@@ -36,7 +36,8 @@ struct CDataServiceOptions {
     bool limitLoopbackUploads = false;   // apply the per-address limit to loopback clients too
     // How often the feed's shared part, and the predictions held for a bound uid, are checked
     // with the database for changes by another process or instance; such a change is served by
-    // every instance within about this time (this process's own at once). 0 checks every feed.
+    // every instance within about this time, at most twice it (this process's own at once).
+    // 0 checks every feed.
     std::int64_t feedCheckMs = CFeedCache::defaultCheckMs;
     CFeedCache::Clock checkClock; // what those checks are timed by; the steady clock unless set
     // What the installations' predictions held ready for their feeds may cost in all; 0 holds
