@@ -201,7 +201,7 @@ Options:
                     the same JSON with any number of threads
   --seeds N|LIST    runs the range under N seeds from S up (or the seeds listed, 1,5,9) and
                     reports the mean and spread across them; the report is the first seed's
-  --threads N       passes run side by side (default: one per core)
+  --threads N       passes run side by side (default: one per CPU it may use)
   --json FILE       write every figure as JSON
   --svg FILE        write the two charts as SVG
                     (both folders are checked before the first pass)

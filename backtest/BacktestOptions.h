@@ -11,7 +11,7 @@ struct CBacktestOptions {
     std::int32_t from = 0; // yyyynnn; 0: from the first draw with 37 before it
     std::int32_t to = 0;   // yyyynnn; 0: to the newest draw
     std::uint64_t seed = 1;
-    int threads = 0; // 0: one per core
+    int threads = 0; // 0: one per CPU of the process's affinity mask
     std::string jsonFile;
     std::string svgFile;
     std::string reportFile;              // a saved report to show again instead of a run

@@ -6,6 +6,7 @@
 #include "backtest/ReportText.h"
 #include "backtest/TicketCache.h"
 #include "core/CommandArguments.h"
+#include "core/UsableCpus.h"
 
 #include <algorithm>
 #include <chrono>
@@ -138,8 +139,7 @@ int showSaved(const CBacktestOptions& options)
 
 int threadsOf(const CBacktestOptions& options)
 {
-    return options.threads > 0 ? options.threads
-                               : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return options.threads > 0 ? options.threads : static_cast<int>(usableCpus());
 }
 
 // The parts of one sharded run, put together: the report one run over the whole range gives.

@@ -18,6 +18,7 @@
 #include "backtest/ReportJson.h"
 #include "backtest/TicketCache.h"
 #include "backtest/WalkForward.h"
+#include "core/UsableCpus.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,7 +27,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sched.h>
 #include <set>
 #include <string>
 #include <thread>
@@ -51,16 +51,6 @@ unsigned int physicalCores()
             cores.insert({physical, value});
     }
     return static_cast<unsigned int>(cores.size());
-}
-
-// The CPUs this process may run on; hardware_concurrency counts all of the machine's.
-unsigned int usableCpus()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<unsigned int>(std::max(1, CPU_COUNT(&set)));
-    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 struct CSpread {
