@@ -57,6 +57,7 @@ std::shared_ptr<const CSharedFeed> CFeedCache::Refresh(std::uint64_t changes)
         if (current && *current == seen.version) {
             std::lock_guard<std::mutex> lock(entryMutex);
             entry.checkedAt = now;
+            entry.checking = false;
             return entry.feed;
         }
     }
@@ -64,13 +65,21 @@ std::shared_ptr<const CSharedFeed> CFeedCache::Refresh(std::uint64_t changes)
     if (!loaded)
         return nullptr;
     std::lock_guard<std::mutex> lock(entryMutex);
-    entry = {std::make_shared<const CSharedFeed>(std::move(loaded->feed)), loaded->version, changes, now};
+    entry = {std::make_shared<const CSharedFeed>(std::move(loaded->feed)), loaded->version, changes, now, false};
     return entry.feed;
 }
 
 std::shared_ptr<const CSharedFeed> CFeedCache::Peek(std::uint64_t changes)
 {
-    return Fresh(clock(), changes, nullptr);
+    const std::int64_t now = clock();
+    std::lock_guard<std::mutex> lock(entryMutex);
+    if (!entry.feed || entry.changes < changes)
+        return nullptr;
+    const std::int64_t age = now - entry.checkedAt;
+    if (age < checkEveryMs || (entry.checking && age < 2 * checkEveryMs))
+        return entry.feed;
+    entry.checking = true;
+    return nullptr;
 }
 
 std::shared_ptr<const CSharedFeed> CFeedCache::Held(std::int64_t* ageMs)

@@ -37,6 +37,9 @@ public:
 
     // The shared part when it may be served without asking the database (found current less
     // than the check interval ago, and no change of this process since); else null. Never waits.
+    // Once the check is due, the first caller gets null (it goes on to Get, which checks) while
+    // the others are still given the copy, up to twice the interval: many feeds under way make
+    // one check, not one each.
     std::shared_ptr<const CSharedFeed> Peek(std::uint64_t changes);
 
     // The copy held now, however old, without asking the database (for when it does not
@@ -49,6 +52,7 @@ private:
         std::uint64_t version = 0;
         std::uint64_t changes = 0;
         std::int64_t checkedAt = 0;
+        bool checking = false; // a caller of Peek was sent to check
     };
     // The entry when it may be served at `now` to a caller that saw `changes`.
     std::shared_ptr<const CSharedFeed> Fresh(std::int64_t now, std::uint64_t changes, CEntry* copy);

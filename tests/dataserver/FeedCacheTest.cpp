@@ -74,6 +74,26 @@ TEST(FeedCache, RendersOncePerVersionAndAsksAtMostOncePerInterval)
     EXPECT_EQ(c.checks, 4);
 }
 
+TEST(FeedCache, PeekSendsOneCallerToCheckWhenTheCheckIsDue)
+{
+    CCountedCache c;
+    EXPECT_FALSE(c.cache.Peek(0)) << "nothing held yet";
+    EXPECT_EQ(c.Advert(), "1");
+    EXPECT_TRUE(c.cache.Peek(0));
+    EXPECT_FALSE(c.cache.Peek(1)) << "a change of this process: not from memory";
+    c.now += 250;
+    EXPECT_FALSE(c.cache.Peek(0)) << "the check is due: this caller checks";
+    EXPECT_TRUE(c.cache.Peek(0)) << "the others are served meanwhile";
+    c.now += 250;
+    EXPECT_FALSE(c.cache.Peek(0)) << "but not for longer than another interval";
+    EXPECT_EQ(c.Advert(), "1"); // the check
+    EXPECT_TRUE(c.cache.Peek(0));
+    c.now += 250;
+    EXPECT_FALSE(c.cache.Peek(0)) << "each interval has its one caller";
+    EXPECT_EQ(c.checks, 1);
+    EXPECT_EQ(c.loads, 1);
+}
+
 TEST(FeedCache, OwnChangeIsServedAtOnce)
 {
     CCountedCache c;
