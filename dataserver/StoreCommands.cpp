@@ -230,11 +230,14 @@ std::string poolLine(const CStoreStatus& status)
         return "unknown";
     std::string line = std::to_string(status.prizePool) + " yuan";
     if (status.prizePoolDay == 0)
-        return line + " (its draw is not known)";
-    line += " after the draw of " + dayText(status.prizePoolDay);
-    if (status.prizePoolDay < status.newestDay)
-        line += ", older than the newest draw: the feed sends no pool";
-    return line;
+        line += " (its draw is not known)";
+    else
+        line += " after the draw of " + dayText(status.prizePoolDay);
+    if (poolGoesWithNewestDraw(status.prizePoolDay, status.newestDay))
+        return line;
+    if (status.prizePoolDay != 0)
+        line += status.prizePoolDay < status.newestDay ? ", older than the newest draw" : ", a draw not stored";
+    return line + ": the feed sends no pool";
 }
 
 std::string freshnessLine(const CFreshness& freshness)

@@ -109,8 +109,9 @@ CSharedFeed renderSharedFeed(const CFeedSnapshot& feed, const std::vector<CNotic
     CSharedFeed shared;
     shared.lottery.reserve(64 + feed.draws.size() * 330);
     // The pool only with its draw: one of an older draw than the newest is not today's pool.
-    const bool poolOfNewest = !feed.draws.empty() && feed.prizePoolDay != 0 &&
-                              feed.prizePoolDay == feed.draws.front().winner[record::winnerOpenDay];
+    const bool poolOfNewest =
+        !feed.draws.empty() &&
+        poolGoesWithNewestDraw(feed.prizePoolDay, feed.draws.front().winner[record::winnerOpenDay]);
     if (poolOfNewest) {
         textElement(shared.lottery, "pool", std::to_string(feed.prizePool)); // in full: real pools pass 32 bits
         shared.lottery += '\n';

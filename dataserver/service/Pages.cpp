@@ -174,12 +174,12 @@ std::string poolItem(const CStoreStatus& status)
     if (status.prizePool == 0 && status.prizePoolDay == 0)
         return "未知";
     std::string item = std::to_string(status.prizePool) + " 元";
-    if (status.prizePoolDay == 0)
-        return item + "（所属开奖日期未知）";
-    item += "（" + dayText(status.prizePoolDay) + " 开奖后";
-    if (status.prizePoolDay < status.newestDay)
-        item += "，早于最新一期，未随开奖数据发送";
-    return item + "）";
+    item += status.prizePoolDay == 0 ? "（所属开奖日期未知" : "（" + dayText(status.prizePoolDay) + " 开奖后";
+    if (poolGoesWithNewestDraw(status.prizePoolDay, status.newestDay))
+        return item + "）";
+    if (status.prizePoolDay != 0)
+        item += status.prizePoolDay < status.newestDay ? "，早于最新一期" : "，该期开奖数据未存";
+    return item + "，未随开奖数据发送）";
 }
 
 std::string freshnessItems(const CStoreStatus& status, std::int64_t now)

@@ -67,6 +67,13 @@ struct CStoreContent {
     bool sample = false;
 };
 
+// Whether the feed sends the pool: only with the draw it follows, and only when that is the
+// newest draw stored; a pool of an older draw, or of one not known, is not today's pool.
+inline bool poolGoesWithNewestDraw(std::int32_t poolDay, std::int32_t newestDay)
+{
+    return poolDay != 0 && poolDay == newestDay;
+}
+
 struct CStoreStatus {
     std::int64_t draws = 0;
     std::int64_t predictions = 0;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -168,6 +169,41 @@ TEST(DataServerProgram, AnEmptyDatabaseServesThePublishedHistoryAndTheSampleOnly
     EXPECT_NE(sample.find("<sample>1</sample>"), std::string::npos) << sample.substr(0, 600);
     EXPECT_NE(sample.find("<pool>"), std::string::npos) << "the sample's pool is of its newest draw";
     EXPECT_NE(sample.find("<winners>"), std::string::npos);
+}
+
+// What `status` says of the pool agrees with the feed: the feed sends it only with the newest
+// draw, and `status` says so whenever it does not, whatever the day stored with the pool.
+TEST(DataServerProgram, StatusSaysWhenTheFeedSendsNoPool)
+{
+    const CTempFolder folder;
+    const std::string database = folder.File("pool.sqlite3");
+    ASSERT_FALSE(servedFeed(database, {}).empty()); // the published history, newest 2026-08-20
+    ASSERT_NE(run(database, "set-pool 5000000").find("[exit 0]"), std::string::npos);
+    const struct {
+        const char* poolDay; // as stored beside the pool
+        const char* status;
+        bool sent;
+    } cases[] = {
+        {"20260820", "prize pool: 5000000 yuan after the draw of 2026-08-20\n", true},
+        {"20240709", "prize pool: 5000000 yuan after the draw of 2024-07-09, older than the newest draw: the feed sends no pool\n", false},
+        {"20260822", "prize pool: 5000000 yuan after the draw of 2026-08-22, a draw not stored: the feed sends no pool\n", false},
+        {"0", "prize pool: 5000000 yuan (its draw is not known): the feed sends no pool\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.poolDay);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+        const std::string update =
+            std::string("UPDATE settings SET value = ") + c.poolDay + " WHERE name = 'prize_pool_day'";
+        EXPECT_EQ(sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_changes(db), 1);
+        sqlite3_close(db);
+        const std::string out = run(database, "status");
+        EXPECT_NE(out.find(c.status), std::string::npos) << out;
+        const std::string feed = servedFeed(database, {});
+        ASSERT_FALSE(feed.empty());
+        EXPECT_EQ(feed.find("<pool>5000000</pool>") != std::string::npos, c.sent);
+    }
 }
 
 } // namespace
